@@ -1,0 +1,47 @@
+// The rules reader on any file: every stored record has a valid kind,
+// action and ranges, the table past the records is empty, the count is
+// right after a whole reading, and the display runs.
+
+#include "fuzz.h"
+
+#include "config/conf_image.h"
+#include "rules/rule_table.h"
+#include "rules/rules_reader.h"
+#include "shell/shell.h"
+
+#include <cstring>
+
+// The reader never reaches the shell's dispatch.
+void dispatch(int) {}
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    fuzz_quiet();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    conf_reset();
+    // Left over from an earlier reading: the reader must start afresh.
+    std::memset(rule_table, 0x5A, sizeof rule_table);
+    conf_image.rule_count = 77;
+    conf_image.implicit_action = 0x1234;
+    rules_processed = 0;
+
+    std::FILE *f = fuzz_file(data, size);
+    int rc = rules_read(f, "fuzz.rules");
+    std::fclose(f);
+
+    // No read error and no internal error can come here.
+    if (rc > 0 || rc == rules_read_failed || rc == -70)
+        fuzz_fail("rules_read returned %d", rc);
+    if (rules_processed != (rc == 0))
+        fuzz_fail("rules_processed %d after result %d", rules_processed, rc);
+    if (rc != 0 && conf_image.rule_count != 0)
+        fuzz_fail("rule count %u after a failed reading", conf_image.rule_count);
+    check_rule_table(rc == 0);
+    check_conf_image();
+    rules_display();
+    return 0;
+}
