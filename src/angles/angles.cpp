@@ -1,6 +1,6 @@
 #include "angles/angles.h"
 
-#include "shell/console.h"
+#include "ground/console.h"
 
 #include <cstdint>
 #include <cstdio>

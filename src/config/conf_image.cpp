@@ -1,6 +1,6 @@
 #include "config/conf_image.h"
 
-#include "shell/console.h"
+#include "ground/console.h"
 
 #include <cstring>
 

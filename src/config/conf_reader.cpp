@@ -2,11 +2,11 @@
 
 #include "angles/angles.h"
 #include "config/conf_image.h"
+#include "ground/console.h"
+#include "ground/lines.h"
+#include "ground/state.h"
+#include "ground/words.h"
 #include "link/baud.h"
-#include "shell/console.h"
-#include "shell/lines.h"
-#include "shell/state.h"
-#include "shell/words.h"
 
 #include <cerrno>
 #include <cstring>

@@ -2,10 +2,10 @@
 
 #include "config/conf_image.h"
 #include "download/packet.h"
+#include "ground/console.h"
+#include "ground/state.h"
 #include "link/port.h"
 #include "rules/rule_table.h"
-#include "shell/console.h"
-#include "shell/state.h"
 
 #include <cstdio>
 #include <cstring>

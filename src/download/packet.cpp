@@ -1,7 +1,7 @@
 #include "download/packet.h"
 
+#include "ground/console.h"
 #include "link/port.h"
-#include "shell/console.h"
 
 #include <cstring>
 

@@ -1,11 +1,11 @@
 #include "firmware/firmware.h"
 
 #include "firmware/inhex.h"
+#include "ground/console.h"
+#include "ground/lines.h"
+#include "ground/state.h"
 #include "link/connect.h"
 #include "link/port.h"
-#include "shell/console.h"
-#include "shell/state.h"
-#include "shell/lines.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "firmware/inhex.h"
 
-#include "shell/console.h"
+#include "ground/console.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "firmware/firmware.h"
 
-#include "shell/console.h"
+#include "ground/console.h"
 
 #include <cinttypes>
 #include <cstdio>

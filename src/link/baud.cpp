@@ -1,6 +1,6 @@
 #include "link/baud.h"
 
-#include "shell/console.h"
+#include "ground/console.h"
 
 const int *get_baud(int rate)
 {

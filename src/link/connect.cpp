@@ -1,10 +1,10 @@
 #include "link/connect.h"
 
-#include "link/port.h"
-#include "shell/console.h"
 #include "config/conf_image.h"
+#include "ground/console.h"
+#include "ground/state.h"
 #include "link/hexdump.h"
-#include "shell/state.h"
+#include "link/port.h"
 
 #include <chrono>
 #include <cstdlib>

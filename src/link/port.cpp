@@ -1,8 +1,8 @@
 #include "link/port.h"
 
+#include "ground/console.h"
 #include "link/baud.h"
 #include "link/trace.h"
-#include "shell/console.h"
 
 #include <algorithm>
 #include <cstdio>

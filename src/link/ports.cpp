@@ -1,7 +1,7 @@
 #include "link/ports.h"
 
+#include "ground/console.h"
 #include "link/sys/sys.h"
-#include "shell/console.h"
 
 #include <cstdio>
 #include <cstring>

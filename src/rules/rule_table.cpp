@@ -1,7 +1,7 @@
 #include "rules/rule_table.h"
 
 #include "config/conf_image.h"
-#include "shell/console.h"
+#include "ground/console.h"
 
 #include <cstdio>
 #include <cstring>

@@ -3,9 +3,9 @@
 #include "config/conf_image.h"
 #include "config/conf_reader.h"
 #include "firmware/inhex.h"
+#include "ground/console.h"
+#include "ground/lines.h"
 #include "rules/rules_reader.h"
-#include "shell/console.h"
-#include "shell/lines.h"
 
 #include <cstdio>
 

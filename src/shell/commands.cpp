@@ -2,9 +2,9 @@
 
 #include "config/conf_image.h"
 #include "dz_version.h"
-#include "shell/console.h"
-#include "shell/state.h"
-#include "shell/words.h"
+#include "ground/console.h"
+#include "ground/state.h"
+#include "ground/words.h"
 
 #include <cstdio>
 #include <cstring>
@@ -75,7 +75,6 @@ int command_code()
     char *word = next_word(", \t");
     if (word == nullptr)
         return -1;
-    std::snprintf(cmd_word, sizeof cmd_word, "%s", word);
     int row = match_command(word);
     if (row == -1)
         print_msg("\a\aError: unknown command: %s\n", word);
@@ -84,11 +83,10 @@ int command_code()
     return row < 0 ? -1 : cmd_table[row].code;
 }
 
-void run_command_line()
+cmd_result run_command_line()
 {
     int code = command_code();
-    if (code >= 0)
-        dispatch(code);
+    return code >= 0 ? dispatch(code) : cmd_go_on;
 }
 
 int shell_loop()
@@ -97,7 +95,7 @@ int shell_loop()
         print_msg("Command> ");
         if (std::fgets(cmd_line, sizeof cmd_line, stdin) == nullptr) {
             std::fputs("\n", stdout);
-            return 1;
+            return exit_end_of_input;
         }
         size_t len = std::strlen(cmd_line);
         // A CR before the LF is part of the line end (input saved on Windows).
@@ -115,6 +113,7 @@ int shell_loop()
         else
             std::memcpy(last_cmd, cmd_line, sizeof last_cmd);
 
-        run_command_line();
+        if (run_command_line() == cmd_end_run)
+            return exit_ok;
     }
 }

@@ -39,15 +39,25 @@ void print_banner();
 void help_summary();
 
 // The command code of the line in cmd_line (after the "." rule), its words
-// begun and its first word kept in cmd_word; -1 for an empty line, or after
-// the refusal of an unknown or ambiguous word.
+// begun; -1 for an empty line, or after the refusal of an unknown or
+// ambiguous word.
 int command_code();
 
+// What a command line comes to: the prompt goes on, or the run ends.
+enum cmd_result {
+    cmd_go_on,
+    cmd_end_run, // exit, quit or x
+};
+
 // Runs one command line already in cmd_line.
-void run_command_line();
+cmd_result run_command_line();
+
+// The exit statuses of the prompt loop.
+constexpr int exit_ok = 0;           // exit, quit or x
+constexpr int exit_end_of_input = 1; // standard input ended at the prompt
 
 // The prompt loop; returns the exit status.
 int shell_loop();
 
 // The handler of each command code.
-void dispatch(int code);
+cmd_result dispatch(int code);

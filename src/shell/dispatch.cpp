@@ -3,15 +3,13 @@
 #include "config/conf_reader.h"
 #include "download/download.h"
 #include "firmware/firmware.h"
+#include "ground/console.h"
 #include "link/connect.h"
 #include "rules/rule_table.h"
 #include "rules/rules_reader.h"
-#include "shell/console.h"
 #include "shell/commands.h"
 
-#include <cstdlib>
-
-void dispatch(int code)
+cmd_result dispatch(int code)
 {
     switch (code) {
     case code_download:
@@ -21,7 +19,7 @@ void dispatch(int code)
         cmd_firmware();
         break;
     case code_exit:
-        std::exit(0);
+        return cmd_end_run;
     case code_help:
         help_summary();
         break;
@@ -53,4 +51,5 @@ void dispatch(int code)
         print_msg("\a\aInternal Error: command %d is invalid!\n", code);
         break;
     }
+    return cmd_go_on;
 }

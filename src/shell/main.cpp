@@ -1,5 +1,5 @@
 #include "config/conf_image.h"
-#include "shell/console.h"
+#include "ground/console.h"
 #include "shell/commands.h"
 #include "shell/options.h"
 

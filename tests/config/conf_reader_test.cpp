@@ -1,7 +1,7 @@
 #include "config/conf_reader.h"
 
 #include "config/conf_image.h"
-#include "shell/state.h"
+#include "ground/state.h"
 #include "support/failing_stream.h"
 
 #include <gtest/gtest.h>

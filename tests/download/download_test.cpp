@@ -1,8 +1,8 @@
 #include "config/conf_image.h"
 #include "download/download.h"
 #include "download/packet.h"
+#include "ground/state.h"
 #include "rules/rule_table.h"
-#include "shell/state.h"
 
 #include "support/bytes.h"
 #include "support/fake_port.h"

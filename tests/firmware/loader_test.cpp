@@ -2,8 +2,8 @@
 // identifier (-9). On a pseudo-terminal a hang-up shows in the read before
 // them, so no line produces these: the scripted port stands in.
 
+#include "ground/state.h"
 #include "shell/commands.h"
-#include "shell/state.h"
 #include "support/fake_port.h"
 
 #include <gtest/gtest.h>

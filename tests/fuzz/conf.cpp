@@ -6,7 +6,7 @@
 
 #include "config/conf_image.h"
 #include "config/conf_reader.h"
-#include "shell/state.h"
+#include "ground/state.h"
 
 #include <cstring>
 

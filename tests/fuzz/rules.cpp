@@ -5,9 +5,9 @@
 #include "fuzz.h"
 
 #include "config/conf_image.h"
+#include "ground/state.h"
 #include "rules/rule_table.h"
 #include "rules/rules_reader.h"
-#include "shell/state.h"
 
 #include <cstring>
 

@@ -9,32 +9,15 @@
 #include "fuzz.h"
 
 #include "config/conf_image.h"
+#include "ground/state.h"
 #include "rules/rule_table.h"
 #include "shell/commands.h"
-#include "shell/state.h"
 
-#include <csetjmp>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <fcntl.h>
 #include <unistd.h>
-
-namespace {
-
-std::jmp_buf session_end;
-bool in_session;
-
-} // namespace
-
-// The exit command ends the session, not the fuzzer (linked with --wrap=exit).
-extern "C" [[noreturn]] void __real_exit(int status);
-extern "C" [[noreturn]] void __wrap_exit(int status)
-{
-    if (in_session)
-        std::longjmp(session_end, 100 + status);
-    __real_exit(status);
-}
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
@@ -62,14 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fuzz_fail("cannot change to %s", DZ_EXAMPLES);
     std::FILE *console = stdin;
     stdin = fuzz_file(data, size);
-    int status;
-    in_session = true;
-    int jumped = setjmp(session_end);
-    if (jumped == 0)
-        status = shell_loop();
-    else
-        status = jumped - 100;
-    in_session = false;
+    int status = shell_loop();
     std::fclose(stdin);
     stdin = console;
     if (fchdir(here) != 0)

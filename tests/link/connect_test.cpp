@@ -2,9 +2,9 @@
 // platform-bound error texts: here the device's side of a pty stops taking
 // bytes, so the port's writes time out.
 
+#include "ground/state.h"
 #include "link/connect.h"
 #include "link/port.h"
-#include "shell/state.h"
 
 #include <gtest/gtest.h>
 

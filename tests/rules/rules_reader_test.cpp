@@ -1,8 +1,8 @@
 #include "angles/angles.h"
 #include "config/conf_image.h"
+#include "ground/state.h"
 #include "rules/rule_table.h"
 #include "rules/rules_reader.h"
-#include "shell/state.h"
 #include "support/failing_stream.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "shell/commands.h"
 
-#include "shell/state.h"
+#include "ground/state.h"
 
 #include <gtest/gtest.h>
 

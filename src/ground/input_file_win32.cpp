@@ -1,6 +1,6 @@
 // The operator's input files on Windows: files on disk only.
 
-#include "shell/lines.h"
+#include "ground/lines.h"
 
 #include <io.h>
 #include <windows.h>

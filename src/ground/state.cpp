@@ -1,7 +1,7 @@
-#include "shell/state.h"
+#include "ground/state.h"
 
-#include "shell/console.h"
-#include "shell/words.h"
+#include "ground/console.h"
+#include "ground/words.h"
 
 #include <climits>
 #include <cstdlib>
@@ -12,7 +12,6 @@ int rules_processed;
 
 char cmd_line[cmd_line_size];
 char last_cmd[cmd_line_size];
-char cmd_word[40];
 
 namespace {
 

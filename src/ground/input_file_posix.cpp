@@ -1,6 +1,6 @@
 // The operator's input files on POSIX: regular files only.
 
-#include "shell/lines.h"
+#include "ground/lines.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
-#include "shell/console.h"
-#include "shell/lines.h"
-#include "shell/state.h"
-#include "shell/words.h"
+#include "ground/console.h"
+#include "ground/lines.h"
+#include "ground/state.h"
+#include "ground/words.h"
 
 #include <gtest/gtest.h>
 

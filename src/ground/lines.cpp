@@ -1,6 +1,6 @@
-#include "shell/lines.h"
+#include "ground/lines.h"
 
-#include "shell/words.h"
+#include "ground/words.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "shell/words.h"
+#include "ground/words.h"
 
 #include <climits>
 #include <cstring>

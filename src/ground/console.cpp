@@ -1,4 +1,4 @@
-#include "shell/console.h"
+#include "ground/console.h"
 
 #include <cstdarg>
 #include <cstdio>

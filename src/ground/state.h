@@ -11,7 +11,6 @@ extern int rules_processed; // a rules file was read to its end
 constexpr int cmd_line_size = 256;
 extern char cmd_line[cmd_line_size]; // the current command line; also the download's answers
 extern char last_cmd[cmd_line_size]; // the last line not beginning with "."
-extern char cmd_word[40];
 
 // The words of cmd_line: words_begin() starts on a text, next_word() returns
 // the next word or nullptr.
