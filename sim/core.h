@@ -5,6 +5,8 @@
 
 #include "sim.h"
 
+#include <chrono>
+
 // The pty path the host opens.
 extern char pty_path[64];
 
@@ -12,6 +14,8 @@ extern char pty_path[64];
 extern int child_fd;
 
 bool log_open();
+// Seconds from the start of the log to t.
+double sim_log_seconds(std::chrono::steady_clock::time_point t);
 bool banner_load();           // device.cpp
 bool line_open();
 void line_close();
@@ -19,6 +23,10 @@ bool line_alive();
 void wait_power_on();         // until the host opens the port
 void power_off();
 void device_session();        // device.cpp: from power-on until the power goes
-void sim_finish(int status);  // main.cpp: ends with the command's status
-void child_check();           // main.cpp: ends once the command has ended
+void sim_finish(int status);  // command.cpp: ends with the command's status
+void child_check();           // command.cpp: ends once the command has ended
+bool make_link();             // command.cpp: the --link to pty_path, if asked for
+bool reopen_line();           // command.cpp: a fresh line after a hang-up, standalone
+bool start_command(char **command); // command.cpp: runs the command of --com
+void on_stop(int sig);        // command.cpp: takes the link away, then dies of sig
 long tty_rate(int fd);        // speed.cpp: 0 when the port tells none

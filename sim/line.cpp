@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <algorithm>
 #include <chrono>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +19,6 @@
 using sim_clock = std::chrono::steady_clock;
 
 char pty_path[64];
-int child_fd = -1;  // readable when the command of --com may have ended
 
 namespace {
 
@@ -50,83 +48,11 @@ sim_clock::time_point rx_ready;    // when the last byte taken is there
 sim_clock::time_point tx_free;     // when the last byte sent is through
 sim_clock::time_point tx_done;     // when the last write of it ended
 
-
-FILE *log_file;
-const sim_clock::time_point start_time = sim_clock::now();
-
 } // namespace
 
-void sim_log(const char *fmt, ...)
-{
-    if (log_file == nullptr)
-        return;
-    char text[2048];
-    va_list ap;
-    va_start(ap, fmt);
-    std::vsnprintf(text, sizeof text, fmt, ap);
-    va_end(ap);
-    double t = std::chrono::duration<double>(sim_clock::now() - start_time).count();
-    std::fprintf(log_file, "%9.3f %s\n", t, text);
-    std::fflush(log_file);
-}
+double sim_arrival_time() { return sim_log_seconds(rx_arrival); }
 
-void sim_log_bytes(const char *what, const void *bytes, int count)
-{
-    if (log_file == nullptr)
-        return;
-    char text[1400];
-    int n = 0;
-    const auto *b = static_cast<const unsigned char *>(bytes);
-    int shown = 0;
-    for (; shown < count && n < static_cast<int>(sizeof text) - 8; shown++) {
-        unsigned char c = b[shown];
-        if (c == '\r')
-            n += std::snprintf(text + n, sizeof text - n, "\\r");
-        else if (c == '\n')
-            n += std::snprintf(text + n, sizeof text - n, "\\n");
-        else if (c == '\\' || c == '"')
-            n += std::snprintf(text + n, sizeof text - n, "\\%c", c);
-        else if (c >= 0x20 && c < 0x7f)
-            text[n++] = static_cast<char>(c);
-        else
-            n += std::snprintf(text + n, sizeof text - n, "\\x%02x", c);
-    }
-    text[n] = '\0';
-    sim_log("%s (%d byte%s): \"%s\"%s", what, count, count == 1 ? "" : "s", text,
-            shown < count ? "..." : "");
-}
-
-namespace {
-
-double since_start(sim_clock::time_point t)
-{
-    return std::chrono::duration<double>(t - start_time).count();
-}
-
-} // namespace
-
-double sim_arrival_time() { return since_start(rx_arrival); }
-
-double sim_sent_time() { return since_start(tx_done); }
-
-bool log_open()
-{
-    if (core_opts.log == nullptr) {
-        log_file = core_opts.com ? nullptr : stderr;
-        return true;
-    }
-    if (std::strcmp(core_opts.log, "-") == 0) {
-        log_file = stderr;
-        return true;
-    }
-    log_file = std::fopen(core_opts.log, "w");
-    if (log_file == nullptr) {
-        std::fprintf(stderr, "diriduzede-sim: cannot write the log %s: %s\n", core_opts.log,
-                     std::strerror(errno));
-        return false;
-    }
-    return true;
-}
+double sim_sent_time() { return sim_log_seconds(tx_done); }
 
 bool line_open()
 {

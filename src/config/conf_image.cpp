@@ -43,6 +43,8 @@ namespace {
 const char *yes_no(uint16_t flag) { return flag ? "Yes" : "No"; }
 const char *en_dis(uint16_t flag) { return flag ? "En" : "Dis"; }
 
+} // namespace
+
 const char *action_text(uint16_t action)
 {
     if (action == implicit_drop)
@@ -51,8 +53,6 @@ const char *action_text(uint16_t action)
         return "Pass";
     return "?";
 }
-
-} // namespace
 
 void conf_display()
 {

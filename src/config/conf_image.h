@@ -58,6 +58,9 @@ static_assert(offsetof(conf_image_t, digi_path) == 56);
 constexpr uint16_t implicit_drop = 0x64; // 'd'
 constexpr uint16_t implicit_pass = 0x70; // 'p'
 
+// "Drop" or "Pass" for an implicit action, "?" for any other value.
+const char *action_text(uint16_t implicit_action);
+
 extern conf_image_t conf_image;          // the working copy
 extern const conf_image_t conf_defaults;
 extern int32_t digi_path_count;          // components held in digi_path, never sent

@@ -252,18 +252,17 @@ int run_item(int item)
 // One line in line_buf: 0 to go on, or the code of its failure.
 int process_line(int length, int *items)
 {
-    // Binary content: a NUL byte would hide the rest of the line.
-    if (std::memchr(line_buf, '\0', static_cast<size_t>(length)) != nullptr) {
+    int shown = 0;
+    switch (line_fault_of(length, &shown)) {
+    case line_nul_byte:
         print_msg("\a\aError: line %d: line holds a NUL byte: %s\n", line_number, line_copy);
         return conf_nul_byte;
-    }
-    // A CR belongs to the line end only right before the LF: any other one
-    // ends a line the reader would otherwise take for part of this one.
-    if (const void *cr = std::memchr(line_buf, '\r', static_cast<size_t>(length))) {
-        int shown = static_cast<int>(static_cast<const char *>(cr) - line_buf);
+    case line_stray_cr:
         print_msg("\a\aError: line %d: carriage return without line feed after: %.*s\n", line_number, shown,
                   line_copy);
         return conf_stray_cr;
+    case line_sound:
+        break;
     }
     line_words_begin();
 
@@ -271,19 +270,13 @@ int process_line(int length, int *items)
     if (token == nullptr || std::strchr("#/;", token[0]) != nullptr)
         return 0;
 
-    int found = -1;
-    int matches = 0;
-    for (int i = 0; i < static_cast<int>(std::size(conf_keywords)); i++) {
-        if (prefix_matches(token, conf_keywords[i].keyword)) {
-            matches++;
-            found = i;
-        }
-    }
-    if (matches > 1) {
+    int matches;
+    int found = prefix_lookup(token, conf_keywords, &conf_keyword::keyword, &matches);
+    if (found == prefix_ambiguous) {
         print_msg("\a\aError: line %d: Ambiguous command: %s: %s\n", line_number, token, line_copy);
         return conf_bad_keyword;
     }
-    if (matches == 0) {
+    if (found == prefix_none) {
         print_msg("\a\aError: line %d: command %s invalid: %s\n", line_number, token, line_copy);
         return conf_bad_keyword;
     }

@@ -38,12 +38,12 @@ int dwn_download()
     int r = dwn_write_pkt(work, dwn_cmd_pkt_size);
     if (r != dwn_cmd_pkt_size) {
         print_msg("\a\aError: writing Configuration command failed: %d\n", r);
-        return -1;
+        return dwn_conf_cmd_failed;
     }
     r = dwn_write_file(&conf_image, sizeof conf_image);
     if (r != static_cast<int>(sizeof conf_image)) {
         print_msg("\a\aError: writing Configuration file failed: %d\n", r);
-        return -2;
+        return dwn_conf_data_failed;
     }
     print_msg("Downloading Configuration succeeded\n");
 
@@ -52,7 +52,7 @@ int dwn_download()
     // ever be, no byte beyond the table is sent.
     if (count > rule_max) {
         print_msg("\a\aInternal Error: rule count %u above the table size\n", count);
-        return -3;
+        return dwn_rules_cmd_failed;
     }
     int n = static_cast<int>(count * sizeof(rule_rec));
     std::snprintf(size_text, sizeof size_text, "%d", n);
@@ -60,13 +60,13 @@ int dwn_download()
     r = dwn_write_pkt(work, dwn_cmd_pkt_size);
     if (r != dwn_cmd_pkt_size) {
         print_msg("\a\aError: writing Rules command failed: %d\n", r);
-        return -3;
+        return dwn_rules_cmd_failed;
     }
     if (count > 0) {
         r = dwn_write_file(rule_table, n);
         if (r != n) {
             print_msg("\a\aError: writing Rules file failed: %d\n", r);
-            return -4;
+            return dwn_rules_data_failed;
         }
     }
     print_msg("Downloading Rules succeeded\n");
@@ -75,9 +75,9 @@ int dwn_download()
     r = dwn_write_pkt(work, dwn_cmd_pkt_size);
     if (r != dwn_cmd_pkt_size) {
         print_msg("\a\aError: error writing finish pkt: %d\n", r);
-        return -5;
+        return dwn_finish_failed;
     }
-    return 0;
+    return dwn_ok;
 }
 
 namespace {
@@ -124,7 +124,7 @@ void cmd_download()
         return;
     }
     int r = dwn_download();
-    if (r != 0)
+    if (r != dwn_ok)
         print_msg("\a\aError: Download failed: %d\n", r);
     print_msg("\a\aPlease Power OFF the Diriduzede and power it back on to RESET it.\n");
     close_port();

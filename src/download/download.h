@@ -17,9 +17,18 @@ extern const char dwn_finish_name[]; // "-cestfini-"
 // (nullptr for none); dwn_write_pkt adds the length and the crc.
 void dwn_build_cmd(unsigned char *pkt, const char *name, const char *size_text);
 
-// Sends the whole sequence on the open port; 0 when every packet was
-// acknowledged, else -1 conf command, -2 conf data, -3 rules command,
-// -4 rules data, -5 finish packet.
+// Results of dwn_download: the step that failed.
+enum dwn_result {
+    dwn_ok = 0,
+    dwn_conf_cmd_failed = -1,
+    dwn_conf_data_failed = -2,
+    dwn_rules_cmd_failed = -3, // also a rule count above the table
+    dwn_rules_data_failed = -4,
+    dwn_finish_failed = -5,
+};
+
+// Sends the whole sequence on the open port; dwn_ok when every packet was
+// acknowledged.
 int dwn_download();
 
 // The download command.

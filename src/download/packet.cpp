@@ -30,44 +30,44 @@ int dwn_write_pkt(unsigned char *packet, int length)
 {
     if (packet == nullptr) {
         print_msg("dwn_write_pkt: argument ptr pp is null\n");
-        return -1;
+        return pkt_null;
     }
     if (length < dwn_min_pkt) {
         print_msg("dwn_write_pkt: argument len < 5\n");
-        return -2;
+        return pkt_too_short;
     }
     dwn_frame_pkt(packet, length);
 
     for (int left = dwn_max_sends; left > 0; left--) {
         if (write_port(port_name, packet, length) < 0) {
             print_msg("\a\aError: writing pkt\n");
-            return -3;
+            return pkt_write_failed;
         }
         unsigned char reply = 0;
         int got = read_port(port_name, &reply, 1, dwn_reply_timeout);
         if (got != 1) {
             print_msg("\a\aError: reading ack or nak: %d\n", got);
-            return -4;
+            return pkt_no_reply;
         }
         if (reply == dwn_ack)
             return length;
         if (reply != dwn_nak) {
             print_msg("\a\aError: reading ack or nak: got 0x%02x\n", static_cast<unsigned>(reply));
-            return -5;
+            return pkt_bad_reply;
         }
     }
-    return -6;
+    return pkt_refused;
 }
 
 int dwn_write_file(const void *bytes, int length)
 {
     if (bytes == nullptr) {
         print_msg("dwn_write_file: argument ptr bp is null\n");
-        return -1;
+        return file_null;
     }
     if (length < 1) {
         print_msg("dwn_write_file: argument len < 1\n");
-        return -2;
+        return file_empty;
     }
     const unsigned char *next = static_cast<const unsigned char *>(bytes);
     int sent = 0;
@@ -79,7 +79,7 @@ int dwn_write_file(const void *bytes, int length)
         int r = dwn_write_pkt(pkt, n + 4);
         if (r != n + 4) {
             print_msg("\a\aError: writing data pkt: %d\n", r);
-            return -3;
+            return file_pkt_failed;
         }
         remaining -= n;
         sent += n;

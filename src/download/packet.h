@@ -40,11 +40,27 @@ uint16_t dwn_crc16(uint16_t init, const void *bytes, int count, const uint16_t *
 // payload already lies at offsets 2 to length - 3.
 void dwn_frame_pkt(unsigned char *packet, int length);
 
+// Failures of dwn_write_pkt.
+enum dwn_pkt_result {
+    pkt_null = -1,        // no packet
+    pkt_too_short = -2,   // length below dwn_min_pkt
+    pkt_write_failed = -3,
+    pkt_no_reply = -4,
+    pkt_bad_reply = -5,   // a reply neither ACK nor NAK
+    pkt_refused = -6,     // dwn_max_sends NAKs
+};
+
 // Frames the packet in place and sends it until ACK (at most dwn_max_sends
-// times on NAK). Returns length, or -1 null packet, -2 length below 5,
-// -3 write failed, -4 no reply, -5 a reply neither ACK nor NAK, -6 five NAKs.
+// times on NAK). Returns length, or a dwn_pkt_result.
 int dwn_write_pkt(unsigned char *packet, int length);
 
+// Failures of dwn_write_file.
+enum dwn_file_result {
+    file_null = -1,       // no bytes
+    file_empty = -2,      // length below 1
+    file_pkt_failed = -3, // a data packet failed
+};
+
 // Sends length bytes as data packets of at most dwn_chunk payload bytes.
-// Returns length, or -1 null bytes, -2 length below 1, -3 a packet failed.
+// Returns length, or a dwn_file_result.
 int dwn_write_file(const void *bytes, int length);

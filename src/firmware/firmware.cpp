@@ -30,23 +30,25 @@ constexpr char fw_ack = 0x06;
 constexpr char fw_ident[] = "VoVoDi";
 constexpr char fw_ident_version[] = "1.0";
 
-// What the loader answers to a record line other than ACK. result 0: resend.
+// What the loader answers to a record line other than ACK, and what the
+// transfer does then: go on with the line sent again, or end with a result.
+constexpr int fw_resend = fw_ok;
 struct fw_status_row {
     int status;
     const char *message;
     int result;
 };
 constexpr fw_status_row fw_status_table[] = {
-    {0x00, "\n\a\aError: Firmware updating error: timed out on Line %lu, resending.\n", 0},
-    {0x11, "\n\a\aError: Firmware updating error: didn't get start character on Line %lu, resending.\n", 0},
-    {0x12, "\n\a\aError: Firmware updating error: bad record checksum on Line %lu, resending.\n", 0},
-    {0x15, "\n\a\aError: Firmware updating error: validation on Line %lu, resending.\n", 0},
-    {0x17, "\n\a\aError: Firmware updating error: buffer full on Line %lu- aborting!\n", -14},
-    {0x18, "\n\a\aError: Firmware updating error: fatal on Line %lu- aborting!\n", -13},
+    {0x00, "\n\a\aError: Firmware updating error: timed out on Line %lu, resending.\n", fw_resend},
+    {0x11, "\n\a\aError: Firmware updating error: didn't get start character on Line %lu, resending.\n", fw_resend},
+    {0x12, "\n\a\aError: Firmware updating error: bad record checksum on Line %lu, resending.\n", fw_resend},
+    {0x15, "\n\a\aError: Firmware updating error: validation on Line %lu, resending.\n", fw_resend},
+    {0x17, "\n\a\aError: Firmware updating error: buffer full on Line %lu- aborting!\n", fw_buffer_full},
+    {0x18, "\n\a\aError: Firmware updating error: fatal on Line %lu- aborting!\n", fw_fatal},
 };
 
 // Reports a status byte that is no ACK; returns the result it ends the
-// transfer with, or 0 to send the line again.
+// transfer with, or fw_resend to send the line again.
 int fw_status(unsigned char status, unsigned long line_no)
 {
     for (const fw_status_row &row : fw_status_table) {
@@ -56,13 +58,13 @@ int fw_status(unsigned char status, unsigned long line_no)
         }
     }
     print_msg("\n\a\aError: Firmware updating error: unknown (0x%02x) on Line %lu, resending.\n", status, line_no);
-    return 0;
+    return fw_resend;
 }
 
 int fw_changed(unsigned long line_no)
 {
     print_msg("\n\a\aError: Firmware file changed after it was checked (line %lu)!\n", line_no);
-    return -16;
+    return fw_file_changed;
 }
 
 // The transfer, from the prompt wait on; the port is open.
@@ -95,18 +97,18 @@ int fw_transfer(FILE *file, int total)
             print_msg("Got 4: 0x%02x 0x%02x 0x%02x 0x%02x\n", reply[0], reply[1], reply[2], reply[3]);
             break;
         }
-        return -6;
+        return fw_no_prompt;
     }
 
     if (write_port(port_name, &fw_sync, 1) < 0) {
         print_msg("\n\a\aError: wrote FIRMSYNC sync character, got error on port %s\n", port_name);
-        return -7;
+        return fw_sync_write_failed;
     }
     rx_buf[0] = 0;
     read_port(port_name, rx_buf, 1, 200);
     if (rx_buf[0] != fw_ack) {
         print_msg("\n\a\aError: did not synchronize with the Diriduzede!\n");
-        return -8;
+        return fw_no_sync;
     }
     print_msg("\a\nConnected at %ld\n", static_cast<long>(fw_rate));
 
@@ -114,13 +116,13 @@ int fw_transfer(FILE *file, int total)
     std::snprintf(ident, sizeof ident, "%s%s", fw_ident, fw_ident_version);
     if (write_port(port_name, ident, static_cast<int>(std::strlen(ident))) < 0) {
         print_msg("\n\a\aError: wrote %s identifier, got error on port %s\n", ident, port_name);
-        return -9;
+        return fw_ident_write_failed;
     }
     rx_buf[0] = 0;
     read_port(port_name, rx_buf, 1, 5000);
     if (rx_buf[0] != fw_ack) {
         print_msg("\n\a\aError: did not receive %s identifier acknowledgement!\n", fw_ident);
-        return -10;
+        return fw_no_ident_ack;
     }
     std::fputs("\n\n", stdout);
 
@@ -128,7 +130,7 @@ int fw_transfer(FILE *file, int total)
     // its start, or that changed since, stops the update.
     if (std::fseek(file, 0, SEEK_SET) != 0) {
         print_msg("\n\a\aError: cannot rewind the Firmware file: %s\n", std::strerror(errno));
-        return -16;
+        return fw_file_changed;
     }
     fw_start_time = static_cast<int64_t>(std::time(nullptr));
     int errors = 0;
@@ -139,7 +141,7 @@ int fw_transfer(FILE *file, int total)
     while ((got = fw_read_line(file, line)) >= 0) {
         line_no++;
         int check = inhex_check_line(line, got, line_no, false);
-        if (check == 0)
+        if (check == hex_no_record)
             continue;
         if (check < 0 || done >= static_cast<unsigned long>(total))
             return fw_changed(line_no);
@@ -149,7 +151,7 @@ int fw_transfer(FILE *file, int total)
         for (;;) {
             if (write_port(port_name, line, len + 1) < 0) {
                 print_msg("\a\aError: wrote FIRMSYNC attention character, got error on port %s\n", port_name);
-                return -11;
+                return fw_record_write_failed;
             }
             rx_buf[0] = 0;
             // The 100 ms count from when the line has carried the record: a
@@ -164,48 +166,61 @@ int fw_transfer(FILE *file, int total)
             }
             if (++errors >= fw_max_errors) {
                 print_msg("\n\a\aError: maximum Firmware updating errors (%d) encountered- aborting!\n", fw_max_errors);
-                return -12;
+                return fw_too_many_errors;
             }
             int result = fw_status(status, line_no);
-            if (result != 0)
+            if (result != fw_resend)
                 return result;
         }
     }
-    if (got == -2) {
+    if (got == line_read_error) {
         // The device has part of the image: that is no success.
         print_msg("\n\a\aError: cannot read the Firmware file after line %lu: %s\n", line_no, std::strerror(errno));
-        return -15;
+        return fw_read_failed;
     }
     if (done != static_cast<unsigned long>(total))
         return fw_changed(line_no + 1);
     std::fputs("\n", stdout);
-    return 0;
+    return fw_ok;
 }
 
 } // namespace
 
-int firmware(int port, const char *file_name)
+int fw_open_checked(const char *file_name, std::FILE **kept)
 {
-    if (file_name == nullptr) {
-        print_msg("firmware: Error: param filename is invalid\n");
-        return -1;
-    }
-    FILE *file = open_input_file(file_name, "r");
+    std::FILE *file = open_input_file(file_name, "r");
     if (file == nullptr) {
         print_msg("\a\aError: cannot open %s\n", file_name);
-        return -2;
+        return fw_cannot_open;
     }
     int total = inhexverify(file);
     if (total < 1) {
         print_msg("\a\aError: Firmware file has some kind of error!\n");
         std::fclose(file);
-        return -4;
+        return fw_bad_file;
     }
+    if (kept != nullptr)
+        *kept = file;
+    else
+        std::fclose(file);
+    return total;
+}
+
+int firmware(int port, const char *file_name)
+{
+    if (file_name == nullptr) {
+        print_msg("firmware: Error: param filename is invalid\n");
+        return fw_no_file_name;
+    }
+    std::FILE *file = nullptr;
+    int total = fw_open_checked(file_name, &file);
+    if (total < 0)
+        return total;
     std::snprintf(port_name, sizeof port_name, "COM%d", port);
-    if (open_port(port_name, fw_rate) != 0) {
+    if (open_port(port_name, fw_rate) != port_ok) {
         print_msg("\a\aError: could not open COM port %s\n", port_name);
         std::fclose(file);
-        return -5;
+        return fw_port_failed;
     }
 
     drain_port(rx_buf, sizeof rx_buf);
@@ -233,12 +248,7 @@ void cmd_firmware()
         print_msg("\a\aError: already Connected, Disconnect first!\n");
         return;
     }
-    const char *word = next_word(", \t");
-    if (word == nullptr) {
-        print_msg("\a\aError: missing arguments: com_port file_name\n");
-        return;
-    }
-    int port = port_number_arg(word);
+    int port = next_port_number("arguments: com_port file_name");
     if (port == 0)
         return;
     const char *name = next_word(",\t");
@@ -259,7 +269,7 @@ void cmd_firmware()
         print_msg("Diriduzede Firmware will NOT be updated!\n");
         return;
     }
-    if (firmware(port, fw_file_name) != 0)
+    if (firmware(port, fw_file_name) != fw_ok)
         print_msg("Error: Firmware update failed!\n\tPower cycle Diriduzede and try again!\n");
     else
         print_msg("\a\aFirmware update succeeded!\n\nPower cycle Diriduzede!\n"

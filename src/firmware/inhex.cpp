@@ -30,9 +30,9 @@ int fw_read_line(FILE *file, char line[fw_line_size])
             break;
     }
     if (std::ferror(file))
-        return -2;
+        return line_read_error;
     if (n == 0)
-        return -1;
+        return line_end_of_file;
     if (line[n - 1] == '\n') {
         n--;
         if (n > 0 && line[n - 1] == '\r')
@@ -46,7 +46,7 @@ int fw_read_line(FILE *file, char line[fw_line_size])
         else if (c != EOF)
             std::ungetc(c, file);
         if (std::ferror(file))
-            return -2;
+            return line_read_error;
     }
     line[n] = '\0';
     return n;
@@ -54,6 +54,9 @@ int fw_read_line(FILE *file, char line[fw_line_size])
 
 namespace {
 
+constexpr int not_hex = -1;
+
+// The value of a hexadecimal digit, or not_hex.
 constexpr int hex_digit(char c)
 {
     if (c >= '0' && c <= '9')
@@ -62,7 +65,7 @@ constexpr int hex_digit(char c)
         return c - 'a' + 10;
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
-    return -1;
+    return not_hex;
 }
 
 // hex_digit of every byte, for the checksum's two-digit fields.
@@ -100,7 +103,7 @@ int hex_field(const char *text, int width)
     unsigned value = 0;
     for (; i < width; i++) {
         int d = hex_digit(text[i]);
-        if (d < 0)
+        if (d == not_hex)
             break;
         value = value * 16 + static_cast<unsigned>(d);
     }
@@ -133,52 +136,52 @@ int inhex_check_line(const char *line, int len, unsigned long line_no, bool repo
     if (std::memchr(line, '\0', static_cast<size_t>(len)) != nullptr) {
         if (report)
             print_msg("\a\aError: NUL byte for line %lu in Firmware file!\n", line_no);
-        return -9;
+        return hex_nul_byte;
     }
     if (line[0] != ':')
-        return 0;
+        return hex_no_record;
 
     uint8_t sum = inhex_sum(line + 1);
     if (sum != 0) {
         if (report)
             print_msg("\a\aError: checksum mismatch (0x%02x) for line %lu in Firmware file!\n", sum, line_no);
-        return -2;
+        return hex_bad_checksum;
     }
     unsigned length = static_cast<uint16_t>(hex_field(line + 1, 2));
     if (len < 9) {
         // Too short to hold a type: no record, whatever its sum.
         if (report)
             print_msg("\a\aError: invalid record length (%u) for line %lu in Firmware file!\n", length, line_no);
-        return -4;
+        return hex_bad_length;
     }
     if (line[7] != '0' || line[8] < '0' || line[8] > '5') {
         if (report)
             print_msg("\a\aError: invalid type (%c%c) for line %lu in Firmware file!\n", line[7], line[8], line_no);
-        return -3;
+        return hex_bad_type;
     }
     if (static_cast<unsigned long>(len) != 2ul * length + 11) {
         if (report)
             print_msg("\a\aError: invalid record length (%u) for line %lu in Firmware file!\n", length, line_no);
-        return -4;
+        return hex_bad_length;
     }
     if (length > 128) {
         if (report)
             print_msg("\a\aError: record length > 128 (%u) for line %lu in Firmware file!\n", length, line_no);
-        return -5;
+        return hex_too_long;
     }
     if (line[8] == '0' && std::strchr("048Cc", line[6]) == nullptr) {
         if (report)
             print_msg("\a\aError: data record offset boundary error for line %lu in Firmware file!\n", line_no);
-        return -6;
+        return hex_misaligned;
     }
-    return 1;
+    return hex_record;
 }
 
 int inhexverify(FILE *file)
 {
     if (file == nullptr) {
         print_msg("inhexverify: Error: param fp is invalid\n");
-        return -1;
+        return hex_no_file;
     }
     std::rewind(file);
     unsigned long line_no = 0;
@@ -192,14 +195,14 @@ int inhexverify(FILE *file)
             return check;
         records += check;
     }
-    if (got == -2) {
+    if (got == line_read_error) {
         // A failed read is no end of file: what was not read was not checked.
         print_msg("\a\aError: cannot read the Firmware file after line %lu: %s\n", line_no, std::strerror(errno));
-        return -8;
+        return hex_read_failed;
     }
     if (line_no == 0 || records == 0) {
         print_msg("\a\aError: Firmware file is empty!\n");
-        return -7;
+        return hex_empty;
     }
     return records;
 }

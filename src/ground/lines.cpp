@@ -74,6 +74,17 @@ int line_read(std::FILE *file)
     return n;
 }
 
+line_fault line_fault_of(int length, int *shown)
+{
+    if (std::memchr(line_buf, '\0', static_cast<size_t>(length)) != nullptr)
+        return line_nul_byte;
+    const void *cr = std::memchr(line_buf, '\r', static_cast<size_t>(length));
+    if (cr == nullptr)
+        return line_sound;
+    *shown = static_cast<int>(static_cast<const char *>(cr) - line_buf);
+    return line_stray_cr;
+}
+
 void line_words_begin()
 {
     const char *comment = std::strpbrk(line_buf, "#/;");

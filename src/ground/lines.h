@@ -26,6 +26,14 @@ constexpr int line_read_error = -2;
 void line_read_begin();
 int line_read(std::FILE *file);
 
+// Bytes that no reader takes in a line of line_buf (length as line_read gave
+// it): a NUL byte, which would hide the rest of the line, or a CR that is not
+// right before the LF, which ends a line the reader would otherwise take for
+// part of this one. For a stray CR, *shown is the count of characters before
+// it. Each reader words its own message.
+enum line_fault { line_sound, line_nul_byte, line_stray_cr };
+line_fault line_fault_of(int length, int *shown);
+
 // The words of line_buf: line_words_begin() starts at its beginning and
 // notes where its comment begins (the first # / or ;); line_word() takes the
 // next word with the given delimiters.

@@ -37,6 +37,16 @@ int rate_arg(const char *word)
     return rate > INT_MAX ? INT_MAX : rate < INT_MIN ? INT_MIN : static_cast<int>(rate);
 }
 
+int next_port_number(const char *missing)
+{
+    const char *word = next_word(", \t");
+    if (word == nullptr) {
+        print_msg("\a\aError: missing %s\n", missing);
+        return 0;
+    }
+    return port_number_arg(word);
+}
+
 int port_number_arg(const char *word)
 {
     long n = std::strtol(word, nullptr, 10);

@@ -28,3 +28,8 @@ int rate_arg(const char *word);
 // COM port number 1..20 from a word like "3", "com3" or "Com03"; 0 after
 // printing the refusal.
 int port_number_arg(const char *word);
+
+// The COM port word of connect and firmware, the next word of the command
+// line: its port number, or 0 after the refusal, or after "\a\aError: missing
+// <missing>" when the line has no more words.
+int next_port_number(const char *missing);

@@ -16,6 +16,23 @@ char *split_word(word_cursor &cursor, const char *delimiters);
 // above 0x7F are not letters). An empty word is a leading part of anything.
 bool prefix_matches(const char *word, const char *name);
 
+// A word looked up by leading part among the names of a table of rows: the
+// index of the one row it leads, prefix_none or prefix_ambiguous. *matches
+// counts every row it leads.
+constexpr int prefix_none = -1;
+constexpr int prefix_ambiguous = -2;
+template <typename Row, int N>
+int prefix_lookup(const char *word, const Row (&rows)[N], const char *const Row::*name, int *matches)
+{
+    int found = prefix_none;
+    int count = 0;
+    for (int i = 0; i < N; i++)
+        if (prefix_matches(word, rows[i].*name) && count++ == 0)
+            found = i;
+    *matches = count;
+    return count > 1 ? prefix_ambiguous : found;
+}
+
 char ascii_lower(char c);
 char ascii_upper(char c);
 

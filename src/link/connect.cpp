@@ -51,11 +51,11 @@ int plain_connect(int rate)
 {
     if (connected == 1) {
         print_msg("\a\aError: already Connected!\n");
-        return 1;
+        return connect_already;
     }
-    if (open_port(port_name, rate) != 0) {
+    if (open_port(port_name, rate) != port_ok) {
         print_msg("\a\aError: could not open COM port %s\n", port_name);
-        return 2;
+        return connect_not_opened;
     }
     char scratch[40];
     drain_port(scratch, sizeof scratch);
@@ -69,7 +69,7 @@ int plain_connect(int rate)
         if (rx_buf[i] == 0 || static_cast<unsigned char>(rx_buf[i]) > 127)
             rx_buf[i] = '#';
 
-    int code = 0;
+    int code = connect_ok;
     const char *name = std::strstr(rx_buf, "Diriduzede");
     const char *version = name ? std::strstr(name, "Version ") : nullptr;
     long major = 0, minor = 0;
@@ -79,58 +79,58 @@ int plain_connect(int rate)
     if (name == nullptr) {
         print_msg("\n\a\aError: did not receive the Diriduzede prompt!\nExpected: Diriduzede\n");
         hexdump(stdout, 1, "Got", rx_buf, n, 10);
-        code = 3;
+        code = connect_no_banner;
     } else if (version == nullptr) {
         print_msg("\n\a\aError: did not receive the Diriduzede version (minimum %d.%d)!\n",
                   min_version_major, min_version_minor);
-        code = 4;
+        code = connect_bad_version;
     } else if (major < min_version_major || (major == min_version_major && minor < min_version_minor)) {
         print_msg("\n\a\aError: received Diriduzede version %ld.%ld but minimal is %d.%d!\n", major, minor,
                   min_version_major, min_version_minor);
-        code = 4;
+        code = connect_bad_version;
     } else {
         static constexpr unsigned char attention = 0x03;
         if (write_port(port_name, &attention, 1) < 0) {
             print_msg("\n\a\aError: wrote <ctrl>-c attention character, got error on port %s\n", port_name);
-            code = 5;
+            code = connect_no_attention;
         }
     }
-    if (code == 0) {
+    if (code == connect_ok) {
         int m = read_port(port_name, rx_buf, sizeof rx_buf, 2000);
         char expected[40];
         std::snprintf(expected, sizeof expected, "Connected %ld", static_cast<long>(rate));
         if (find_text(rx_buf, m, expected) == nullptr) {
             print_msg("\n\a\aError: did not receive the Diriduzede Connected string!\nExpected %s\n", expected);
             hexdump(stdout, 1, "Got", rx_buf, m, 10);
-            code = 6;
+            code = connect_not_confirmed;
         }
     }
-    if (code != 0) {
+    if (code != connect_ok) {
         close_port();
         return code;
     }
     std::fputs("\n", stdout);
     print_msg("\aConnected at %ld\n", static_cast<long>(rate));
     connected = 1;
-    return 0;
+    return connect_ok;
 }
 
 int resync(int rate)
 {
     static constexpr unsigned char cr = 0x0d;
-    int code = 0;
+    int code = connect_ok;
     if (write_port(port_name, &cr, 1) < 0) {
         print_msg("\a\aError: wrote CR character, got error on port %s\n", port_name);
-        code = 7;
+        code = connect_no_cr;
     } else {
         int m = read_port(port_name, rx_buf, sizeof rx_buf, 20000);
         if (find_text(rx_buf, m, "Rudoda> ") != nullptr) {
             print_msg("\aConnected at %ld\n", static_cast<long>(rate));
             connected = 1;
-            return 0;
+            return connect_ok;
         }
         print_msg("\a\aError: did not receive the Diriduzede prompt!\n");
-        code = 8;
+        code = connect_no_prompt;
     }
     close_port();
     connected = 0;
@@ -151,12 +151,7 @@ void cmd_connect()
         print_msg("\a\aError: already Connected!\n");
         return;
     }
-    const char *word = next_word(", \t");
-    if (word == nullptr) {
-        print_msg("\a\aError: missing argument: com_port\n");
-        return;
-    }
-    int port = port_number_arg(word);
+    int port = next_port_number("argument: com_port");
     if (port == 0)
         return;
     const char *rate = next_word(", \t");

@@ -13,8 +13,21 @@ constexpr int min_version_major = 2;
 constexpr int min_version_minor = 1;
 constexpr long power_on_wait_s = 20;
 
-// 0 when the device confirmed the link, else the code of the failing step
-// (1 to 8). Prints its messages, sets connected, closes the port on failure.
+// What dev_connect returns: connect_ok when the device confirmed the link,
+// else the step that failed.
+enum connect_result {
+    connect_ok = 0,
+    connect_already = 1,       // already connected
+    connect_not_opened = 2,    // the port did not open
+    connect_no_banner = 3,     // no "Diriduzede" within the wait
+    connect_bad_version = 4,   // no version, or one too old
+    connect_no_attention = 5,  // the attention byte was not written
+    connect_not_confirmed = 6, // no "Connected <rate>"
+    connect_no_cr = 7,         // resync: the CR was not written
+    connect_no_prompt = 8,     // resync: no prompt within 20 s
+};
+
+// Prints its messages, sets connected, closes the port on failure.
 int dev_connect(int rate, int mode);
 
 // Reads the line until a read of 100 ms brings nothing, then purges both

@@ -1,5 +1,34 @@
 #include "link/hexdump.h"
 
+namespace {
+constexpr char hex_digits[] = "0123456789abcdef";
+constexpr int row_bytes = 16;
+} // namespace
+
+// Built by hand: the trace runs this for every byte of a firmware transfer.
+int hex_columns(char *out, const unsigned char *bytes, int count, bool mid_gap)
+{
+    int n = 0;
+    for (int i = 0; i < row_bytes; i++) {
+        out[n++] = i < count ? hex_digits[bytes[i] >> 4] : ' ';
+        out[n++] = i < count ? hex_digits[bytes[i] & 15] : ' ';
+        out[n++] = ' ';
+        if (mid_gap && i == 7) {
+            out[n++] = ' ';
+            out[n++] = ' ';
+        }
+    }
+    return n;
+}
+
+int text_column(char *out, const unsigned char *bytes, int count)
+{
+    int n = 0;
+    for (int i = 0; i < count && i < row_bytes; i++)
+        out[n++] = bytes[i] >= 0x20 && bytes[i] <= 0x7e ? static_cast<char>(bytes[i]) : '.';
+    return n;
+}
+
 void hexdump(FILE *stream, int flags, const char *name, const void *buf, int length, int rows_per_header)
 {
     if (stream == nullptr)
@@ -41,20 +70,10 @@ void hexdump(FILE *stream, int flags, const char *name, const void *buf, int len
         int count = length - at < 16 ? length - at : 16;
         char line[96];
         int n = std::snprintf(line, sizeof line, "%4d %04x| ", at, static_cast<unsigned>(at));
-        for (int i = 0; i < 16; i++) {
-            if (i < count)
-                n += std::snprintf(line + n, sizeof line - n, "%02x ", bytes[at + i]);
-            else
-                n += std::snprintf(line + n, sizeof line - n, "   ");
-            if (i == 7)
-                n += std::snprintf(line + n, sizeof line - n, "  ");
-        }
+        n += hex_columns(line + n, bytes + at, count, true);
         line[n++] = '|';
         line[n++] = ' ';
-        for (int i = 0; i < count; i++) {
-            unsigned char c = bytes[at + i];
-            line[n++] = (c >= 0x20 && c <= 0x7e) ? static_cast<char>(c) : '.';
-        }
+        n += text_column(line + n, bytes + at, count);
         line[n++] = '\n';
         std::fwrite(line, 1, static_cast<size_t>(n), stream);
     }

@@ -42,7 +42,7 @@ int open_port(const char *name, int rate)
 {
     if (name == nullptr) {
         print_msg("open_port: Error: port null argument\n");
-        return -1;
+        return port_null_name;
     }
     char path[sys_path_size];
     port_handle = sys_invalid_handle;
@@ -57,16 +57,16 @@ int open_port(const char *name, int rate)
         print_msg("\a\aError: cannot open COM port %s: %s\n", name, have_path ? text : sys_error_text());
         if (trace_file != nullptr)
             trace_event("%s cannot open: %s", name, have_path ? text : sys_error_text());
-        return -2;
+        return port_not_opened;
     }
     if (trace_file != nullptr)
         trace_event("%s open %s", name, path);
     int result = set_comm_prop(name, rate);
-    if (result != 0) {
-        // From -3 on set_comm_prop has closed it; a failed open leaves it closed.
-        if (result > -3)
+    if (result != port_ok) {
+        // From port_no_memory on set_comm_prop has closed it; a failed open leaves it closed.
+        if (result > port_no_memory)
             close_port();
-        return -3;
+        return port_not_set_up;
     }
     const uint32_t r = port_line.BaudRate;
     port_timeouts.ReadIntervalTimeout = 0;
@@ -79,21 +79,21 @@ int open_port(const char *name, int rate)
     if (sys_set_timeouts(port_handle, &port_timeouts) != 0) {
         print_msg("\a\aError: could not set the comm timeouts for port %s: %s\n", name, sys_error_text());
         close_port();
-        return -14;
+        return port_timeouts_refused;
     }
     purge_port();
-    return 0;
+    return port_ok;
 }
 
 int set_comm_prop(const char *name, int rate)
 {
     if (name == nullptr) {
         print_msg("set_comm_prop: Error: port null argument\n");
-        return -1;
+        return port_null_name;
     }
     if (get_baud(rate) == nullptr) {
         print_msg("\a\aError: Invalid baud rate %ld\n", static_cast<long>(rate));
-        return -2;
+        return port_bad_rate;
     }
 
     // First query: how long a record the driver wants.
@@ -101,12 +101,12 @@ int set_comm_prop(const char *name, int rate)
     if (prop == nullptr) {
         print_msg("\a\aError: could not malloc comm properties buffer for port %s: %s\n", name,
                   sys_error_text());
-        return refuse(nullptr, -3);
+        return refuse(nullptr, port_no_memory);
     }
     prop->wPacketLength = sizeof(sys_comm_prop);
     if (sys_get_properties(port_handle, prop) != 0) {
         print_msg("\a\aError: could not get comm properties for port %s: %s\n", name, sys_error_text());
-        return refuse(prop, -4);
+        return refuse(prop, port_no_properties);
     }
     // Some drivers answer with less than the record itself; never hand over
     // a buffer the query could overrun.
@@ -117,41 +117,41 @@ int set_comm_prop(const char *name, int rate)
     if (prop == nullptr) {
         print_msg("\a\aError: could not malloc comm properties buffer for port %s: %s\n", name,
                   sys_error_text());
-        return refuse(nullptr, -5);
+        return refuse(nullptr, port_no_memory_again);
     }
     prop->wPacketLength = static_cast<uint16_t>(length);
     prop->dwProvSpec1 = sys_commprop_initialized;
     if (sys_get_properties(port_handle, prop) != 0) {
         print_msg("\a\aError: could not get comm properties for port %s: %s\n", name, sys_error_text());
-        return refuse(prop, -6);
+        return refuse(prop, port_no_properties_again);
     }
 
     if ((prop->dwSettableParams & required_params) != required_params) {
         print_msg("\a\aError: required comm properties for port %s not settable: Settable Params 0x%08x\n",
                   name, static_cast<unsigned>(prop->dwSettableParams));
-        return refuse(prop, -7);
+        return refuse(prop, port_params_fixed);
     }
     if ((prop->wSettableData & sys_databits_8) == 0) {
         print_msg("\a\aError: 8 data bits comm properties for port %s not settable: Settable Data 0x%04x\n",
                   name, static_cast<unsigned>(prop->wSettableData));
-        return refuse(prop, -9);
+        return refuse(prop, port_data_bits_fixed);
     }
     if ((prop->wSettableStopParity & required_stop_parity) != required_stop_parity) {
         print_msg("\a\aError: 1 stop bit, no parity comm properties for port %s not settable: "
                   "Settable Stop & Parity 0x%04x\n",
                   name, static_cast<unsigned>(prop->wSettableStopParity));
-        return refuse(prop, -10);
+        return refuse(prop, port_stop_parity_fixed);
     }
     if ((prop->dwProvCapabilities & required_timeouts) != required_timeouts) {
         print_msg("\a\aError: timeouts comm properties for port %s not settable: Settable Prov Cap 0x%08x\n",
                   name, static_cast<unsigned>(prop->dwProvCapabilities));
-        return refuse(prop, -11);
+        return refuse(prop, port_timeouts_fixed);
     }
     std::free(prop);
 
     if (sys_get_line(port_handle, &port_line) != 0) {
         print_msg("\a\aError: could not get the comm state for port %s: %s\n", name, sys_error_text());
-        return refuse(nullptr, -12);
+        return refuse(nullptr, port_no_line);
     }
     port_line.BaudRate = static_cast<uint32_t>(rate);
     port_line.ByteSize = 8;
@@ -167,11 +167,11 @@ int set_comm_prop(const char *name, int rate)
     port_line.fNull = 1; // no reader ever sees a zero byte from the device
     if (sys_set_line(port_handle, &port_line) != 0) {
         print_msg("\a\aError: could not set the comm state for port %s: %s\n", name, sys_error_text());
-        return refuse(nullptr, -13);
+        return refuse(nullptr, port_line_refused);
     }
     if (trace_file != nullptr)
         trace_event("%s rate %ld, 8 data bits, no parity, 1 stop bit", name, static_cast<long>(rate));
-    return 0;
+    return port_ok;
 }
 
 int read_port(const char *name, void *buf, int size, int timeout_ms)
@@ -226,15 +226,15 @@ int write_port(const char *name, const void *bytes, int count)
 {
     if (name == nullptr) {
         print_msg("write_port: Error: invalid param file port\n");
-        return -1;
+        return write_bad_argument;
     }
     if (bytes == nullptr) {
         print_msg("write_port: Error: invalid param buf ptr\n");
-        return -2;
+        return write_null_bytes;
     }
     if (count <= 0) {
         print_msg("write_port: Error: invalid param len: %d\n", count);
-        return -1;
+        return write_bad_argument;
     }
     // A write that could not send every byte in its time is a failure too,
     // reported with the count that did go out.
@@ -247,7 +247,7 @@ int write_port(const char *name, const void *bytes, int count)
             trace_event("%s write failed after %d of %d: %s", name, written, count, sys_error_text());
         print_msg("\a\aError: wrote %d of %d, got error on port %s: %s\n", written, count, name,
                   sys_error_text());
-        return -3;
+        return write_failed;
     }
     return count;
 }

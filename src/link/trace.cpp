@@ -1,5 +1,7 @@
 #include "link/trace.h"
 
+#include "link/hexdump.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdarg>
@@ -16,7 +18,6 @@ double trace_seconds()
     return std::chrono::duration<double>(trace_clock::now() - trace_start).count();
 }
 
-constexpr char hex_digits[] = "0123456789abcdef";
 constexpr int row_bytes = 16;
 
 } // namespace
@@ -61,20 +62,13 @@ void trace_bytes(const char *name, const char *direction, const void *bytes, int
     const auto *b = static_cast<const unsigned char *>(bytes);
     for (int row = 0; row < count; row += row_bytes) {
         const int n = count - row < row_bytes ? count - row : row_bytes;
-        // Built by hand: this runs for every byte of a firmware transfer.
-        char hex[row_bytes * 3 + 1];
-        char text[row_bytes + 1];
-        for (int i = 0; i < row_bytes; i++) {
-            const unsigned c = i < n ? b[row + i] : 0;
-            hex[i * 3] = i < n ? hex_digits[c >> 4] : ' ';
-            hex[i * 3 + 1] = i < n ? hex_digits[c & 15] : ' ';
-            hex[i * 3 + 2] = ' ';
-            if (i < n)
-                text[i] = c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '.';
-        }
-        hex[row_bytes * 3 - 1] = 0;
-        text[n] = 0;
-        std::fprintf(trace_file, "%9.3f %s %-5s %04x: %s  %s\n", t, name, direction, row, hex, text);
+        char hex[row_bytes * 3];
+        char text[row_bytes];
+        hex_columns(hex, b + row, n, false);
+        const int shown = text_column(text, b + row, n);
+        // The last column's blank gives way to the two before the text.
+        std::fprintf(trace_file, "%9.3f %s %-5s %04x: %.*s  %.*s\n", t, name, direction, row, row_bytes * 3 - 1, hex,
+                     shown, text);
     }
     std::fflush(trace_file);
 }

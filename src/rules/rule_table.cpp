@@ -120,9 +120,9 @@ void display_rule(const rule_rec &rec)
     }
 
     int code = rec.action & action_mask;
-    const char *action = code == action_pass ? "Pass" : code == action_drop ? "Drop" : "?";
-    print_msg("%-6s %-9s %02x   %s %s %s %s\n", action, rule_cmd_name(rec.kind), rec.action & ~action_mask & 0xFF,
-              t[0], t[1], t[2], t[3]);
+    uint16_t action = code == action_pass ? implicit_pass : code == action_drop ? implicit_drop : 0;
+    print_msg("%-6s %-9s %02x   %s %s %s %s\n", action_text(action), rule_cmd_name(rec.kind),
+              rec.action & ~action_mask & 0xFF, t[0], t[1], t[2], t[3]);
 }
 
 } // namespace
@@ -130,15 +130,13 @@ void display_rule(const rule_rec &rec)
 void rules_display()
 {
     if (conf_image.rule_count == 0) {
-        const char *action = conf_image.implicit_action == implicit_drop   ? "Drop"
-                             : conf_image.implicit_action == implicit_pass ? "Pass"
-                                                                           : "?";
-        print_msg("No Rules are configured!  Implicit Rule Action is %s\n", action);
+        print_msg("No Rules are configured!  Implicit Rule Action is %s\n",
+                  action_text(conf_image.implicit_action));
         return;
     }
     print_msg("Rule count %d plus Implicit\n", conf_image.rule_count);
     print_msg("\n%-6s %-9s %-s Arguments\n", "Action", "Command", "Mods");
-    print_msg("%-6s %-9s\n", conf_image.implicit_action == implicit_drop ? "Drop" : "Pass", "Implicit");
+    print_msg("%-6s %-9s\n", action_text(conf_image.implicit_action), "Implicit");
     // The table holds no more than rule_max records, whatever the count says.
     int count = conf_image.rule_count < rule_max ? conf_image.rule_count : rule_max;
     for (int i = 0; i < count; i++)

@@ -363,19 +363,18 @@ int implicit_rule()
 // One line already in line_buf: 0 when it is accepted or skipped.
 int process_line(int length)
 {
-    // A NUL byte would hide the rest of the line.
-    if (std::memchr(line_buf, '\0', static_cast<size_t>(length)) != nullptr) {
+    int shown = 0;
+    switch (line_fault_of(length, &shown)) {
+    case line_nul_byte:
         print_msg("\a\aError: %s[%d]: line holds a NUL byte:\n%s\n", file_name, static_cast<int>(line_number),
                   line_copy);
         return rr_nul_byte;
-    }
-    // A CR belongs to the line end only right before the LF: any other one
-    // ends a line the reader would otherwise take for part of this one.
-    if (const void *cr = std::memchr(line_buf, '\r', static_cast<size_t>(length))) {
-        int shown = static_cast<int>(static_cast<const char *>(cr) - line_buf);
+    case line_stray_cr:
         print_msg("\a\aError: %s[%d]: carriage return without line feed after:\n%.*s\n", file_name,
                   static_cast<int>(line_number), shown, line_copy);
         return rr_stray_cr;
+    case line_sound:
+        break;
     }
     line_words_begin();
 
@@ -413,30 +412,25 @@ int process_line(int length)
         return rr_rule_limit;
     }
 
-    int matches = 0;
-    const rule_cmd_row *cmd = nullptr;
-    for (const rule_cmd_row &row : rule_cmds)
-        if (prefix_matches(word, row.name)) {
-            matches++;
-            cmd = &row;
-        }
-    if (matches > 1) {
+    int matches;
+    int found = prefix_lookup(word, rule_cmds, &rule_cmd_row::name, &matches);
+    if (found == prefix_ambiguous) {
         print_msg("\a\aError: %s[%d]: Ambiguous command: %d:\n%s\n", file_name, static_cast<int>(line_number),
                   matches, line_copy);
         return rr_bad_command;
     }
-    if (matches == 0) {
+    if (found == prefix_none) {
         print_msg("\a\aError: %s[%d]: command %s invalid:\n%s\n", file_name, static_cast<int>(line_number), word,
                   line_copy);
         return rr_bad_command;
     }
 
-    switch (cmd->code) {
+    switch (rule_cmds[found].code) {
     case kind_implicit:
         return implicit_rule();
     case kind_destin:
     case kind_source:
-        return call_rule(static_cast<uint8_t>(cmd->code));
+        return call_rule(static_cast<uint8_t>(rule_cmds[found].code));
     case kind_circle:
         return circle_rule();
     case kind_compass:

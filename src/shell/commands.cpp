@@ -34,15 +34,8 @@ const cmd_row cmd_table[cmd_count] = {
 
 int match_command(const char *word)
 {
-    int found = -1;
-    for (int i = 0; i < cmd_count; i++) {
-        if (!prefix_matches(word, cmd_table[i].name))
-            continue;
-        if (found >= 0)
-            return -2;
-        found = i;
-    }
-    return found;
+    int matches;
+    return prefix_lookup(word, cmd_table, &cmd_row::name, &matches);
 }
 
 void print_banner()
@@ -76,9 +69,9 @@ int command_code()
     if (word == nullptr)
         return -1;
     int row = match_command(word);
-    if (row == -1)
+    if (row == prefix_none)
         print_msg("\a\aError: unknown command: %s\n", word);
-    else if (row == -2)
+    else if (row == prefix_ambiguous)
         print_msg("\a\aError: ambiguous command: %s\n", word);
     return row < 0 ? -1 : cmd_table[row].code;
 }

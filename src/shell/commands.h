@@ -32,7 +32,8 @@ enum cmd_code {
     code_repeat = 33,
 };
 
-// The row index matching word by unambiguous prefix, -1 for none, -2 when ambiguous.
+// The row index matching word by unambiguous prefix, prefix_none or
+// prefix_ambiguous.
 int match_command(const char *word);
 
 void print_banner();

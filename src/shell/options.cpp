@@ -1,7 +1,7 @@
 #include "shell/options.h"
 
 #include "dz_version.h"
-#include "link/ports.h"
+#include "link/port_list.h"
 #include "link/trace.h"
 #include "shell/checks.h"
 

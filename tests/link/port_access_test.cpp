@@ -2,7 +2,7 @@
 // lock files, the port listing, and the line trace.
 
 #include "link/port.h"
-#include "link/ports.h"
+#include "link/port_list.h"
 #include "link/trace.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 // The platform layer under the serial port code: the few operations it needs
-// on a serial device, one backend per system (sys_posix.cpp, sys_win32.cpp).
+// on a serial device, one backend per system (posix_*.cpp, sys_win32.cpp).
 //
 // Every operation returns 0 on success and -1 on failure. A failing operation
 // saves its system error code; sys_last_error() gives it back until the next

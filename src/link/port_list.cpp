@@ -1,4 +1,4 @@
-#include "link/ports.h"
+#include "link/port_list.h"
 
 #include "ground/console.h"
 #include "link/sys/sys.h"

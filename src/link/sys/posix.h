@@ -1,0 +1,21 @@
+// What the POSIX backend's files share: the UUCP lock files, and the port
+// table's answer to whether this process holds a lock file already.
+
+#pragma once
+
+#include <cstddef>
+
+// Where serial programs leave their UUCP lock files, LCK..NAME holding the
+// PID of the program that has the device.
+constexpr char lock_dir[] = "/var/lock";
+constexpr int lock_path_size = 160;
+
+bool lock_path_of(const char *device, char *lock, size_t size);
+int lock_owner(const char *lock);
+bool process_lives(int pid);
+bool lock_take(const char *path, char *lock, size_t size, int *holder);
+void lock_give_back(const char *lock);
+void process_name(int pid, char *name, size_t size);
+
+// True when one of this process's open ports holds the lock file lock.
+bool port_holds_lock(const char *lock);

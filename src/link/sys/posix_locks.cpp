@@ -1,0 +1,146 @@
+// UUCP lock files: LCK..NAME in /var/lock, holding the PID of the program
+// that has the device, as other serial programs on this system expect.
+
+#include "link/sys/posix.h"
+#include "link/sys/sys.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+// The lock file of a device: /var/lock/LCK.. and the device's real path
+// under /dev with '/' as '_' (/dev/pts/3 gives LCK..pts_3), or its file name
+// when it lies elsewhere. False when the path does not resolve or fit.
+bool lock_path_of(const char *device, char *lock, size_t size)
+{
+    char real[PATH_MAX];
+    if (realpath(device, real) == nullptr)
+        return false;
+    const char *rest = std::strncmp(real, "/dev/", 5) == 0 ? real + 5 : std::strrchr(real, '/') + 1;
+    int n = std::snprintf(lock, size, "%s/LCK..%s", lock_dir, rest);
+    if (n < 0 || static_cast<size_t>(n) >= size)
+        return false;
+    for (char *p = lock + sizeof lock_dir + 5; *p != 0; p++)
+        if (*p == '/')
+            *p = '_';
+    return true;
+}
+
+// The PID in a lock file: ten digits and a line feed, or (from old programs)
+// four binary bytes; 0 when it names none.
+int lock_owner(const char *lock)
+{
+    int fd = open(lock, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return 0;
+    char text[32];
+    ssize_t n = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (n == 4 && std::memchr(text, '\n', 4) == nullptr && (text[0] < ' ' || text[3] < ' ')) {
+        int32_t pid;
+        std::memcpy(&pid, text, 4);
+        return pid > 0 ? pid : 0;
+    }
+    if (n <= 0)
+        return 0;
+    text[n] = 0;
+    long pid = std::strtol(text, nullptr, 10);
+    return pid > 0 && pid <= INT_MAX ? static_cast<int>(pid) : 0;
+}
+
+bool process_lives(int pid)
+{
+    return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM);
+}
+
+// A live lock: another process, or this one holding the device on a handle
+// of its own (its exclusive lock then refuses the second open).
+int lock_holder(const char *lock)
+{
+    int pid = lock_owner(lock);
+    if (pid == getpid())
+        return port_holds_lock(lock) ? pid : 0;
+    return process_lives(pid) ? pid : 0;
+}
+
+// Takes the lock file of the device at path, its name left in lock ("" when
+// none was taken: /var/lock is not writable, or this process holds it
+// already). False when another process holds it: lock then names its lock
+// file and holder its PID.
+bool lock_take(const char *path, char *lock, size_t size, int *holder_pid)
+{
+    lock[0] = 0;
+    char name[lock_path_size];
+    if (!lock_path_of(path, name, sizeof name))
+        return true;
+    const int me = getpid();
+    int holder = lock_holder(name);
+    if (holder == me)
+        return true;
+    if (holder == 0) {
+        // Written whole under a name of our own, then linked into place: no
+        // one ever reads a lock file half written.
+        char temp[lock_path_size];
+        std::snprintf(temp, sizeof temp, "%s/LTMP.%d", lock_dir, me);
+        int fd = open(temp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd < 0)
+            return true; // not ours to lock
+        char text[16];
+        int n = std::snprintf(text, sizeof text, "%10d\n", me);
+        bool written = write(fd, text, static_cast<size_t>(n)) == n;
+        close(fd);
+        for (int tries = 0; written && tries < 3; tries++) {
+            if (link(temp, name) == 0) {
+                unlink(temp);
+                std::snprintf(lock, size, "%s", name);
+                // exit() removes it too; port_fatal's quick exit calls sys_drop_locks.
+                static bool at_exit = std::atexit(sys_drop_locks) == 0;
+                (void)at_exit;
+                return true;
+            }
+            if (errno != EEXIST)
+                break;
+            holder = lock_holder(name);
+            if (holder != 0)
+                break;
+            unlink(name); // stale: its process is gone
+        }
+        unlink(temp);
+        if (holder == 0 || holder == me)
+            return true;
+    }
+    std::snprintf(lock, size, "%s", name);
+    *holder_pid = holder;
+    return false;
+}
+
+// Removes a lock file this process took, unless another took it over.
+void lock_give_back(const char *lock)
+{
+    if (lock[0] != 0 && lock_owner(lock) == getpid())
+        unlink(lock);
+}
+
+// The command name of a process, "" when it cannot be read.
+void process_name(int pid, char *name, size_t size)
+{
+    name[0] = 0;
+    char file[64];
+    std::snprintf(file, sizeof file, "/proc/%d/comm", pid);
+    int fd = open(file, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ssize_t n = read(fd, name, size - 1);
+    close(fd);
+    if (n <= 0)
+        n = 0;
+    name[n] = 0;
+    if (char *end = std::strchr(name, '\n'))
+        *end = 0;
+}
