@@ -37,6 +37,9 @@ The run's folder is a fresh temporary one holding a copy of examples/.
 
 With --crlf (a Windows build) every line feed of the output must come as CR LF
 and is compared as a line feed.
+
+It needs tests/support on PYTHONPATH, as ctest and scripts/test-windows.sh
+give it.
 """
 import argparse
 import os
