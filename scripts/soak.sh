@@ -12,5 +12,7 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 cmake --preset default >/dev/null
 cmake --build --preset default --target diriduzede diriduzede-sim >/dev/null
-exec /usr/bin/python3 scripts/soak.py --exe build/diriduzede --sim build/diriduzede-sim \
+# The soak is a test: tests/soak/soak.py, with the tests' shared helpers.
+PYTHONPATH="$PWD/tests/support${PYTHONPATH:+:$PYTHONPATH}" \
+  exec /usr/bin/python3 tests/soak/soak.py --exe build/diriduzede --sim build/diriduzede-sim \
   --examples examples "$@"

@@ -21,6 +21,8 @@ if ! { cmake --preset default && cmake --build --preset default --target diriduz
 fi
 sim="$root/build/diriduzede-sim"
 rm -f "$log"
+# The Python tests' shared helpers.
+export PYTHONPATH="$root/tests/support${PYTHONPATH:+:$PYTHONPATH}"
 
 # One fresh prefix for the whole run, its server kept up between the runs
 # (the first start of a prefix takes seconds, later ones a fraction of one).

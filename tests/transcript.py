@@ -37,127 +37,27 @@ The run's folder is a fresh temporary one holding a copy of examples/.
 
 With --crlf (a Windows build) every line feed of the output must come as CR LF
 and is compared as a line feed.
+
+It needs tests/support on PYTHONPATH, as ctest and scripts/test-windows.sh
+give it.
 """
 import argparse
 import os
 import re
-import select
 import shlex
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
-import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
+from dztest.programs import run_under_sim
+from dztest.transcripts import decode, decode_pattern, parse, startup_text
+
 SKIPPED = 77  # the exit status of a transcript that does not apply here
-
-
-def decode(lines):
-    return decode_pattern(lines)[0]
-
-
-def decode_pattern(lines):
-    """The bytes of lines, and the set of positions written as \\? (any byte)."""
-    out = bytearray()
-    wild = set()
-    for line in lines:
-        newline = True
-        i = 0
-        while i < len(line):
-            c = line[i]
-            if c == '\\':
-                if i + 1 == len(line):
-                    newline = False
-                    break
-                n = line[i + 1]
-                simple = {'a': 7, 't': 9, 'r': 13, 'n': 10, '0': 0, '\\': 92}
-                if n in simple:
-                    out.append(simple[n])
-                    i += 2
-                    continue
-                if n == 'x':
-                    out.append(int(line[i + 2:i + 4], 16))
-                    i += 4
-                    continue
-                if n == '?':
-                    wild.add(len(out))
-                    out.append(ord('?'))
-                    i += 2
-                    continue
-                raise ValueError('bad escape \\%s in %r' % (n, line))
-            out += c.encode('utf-8')
-            i += 1
-        if newline:
-            out.append(10)
-    return bytes(out), wild
-
-
-def parse(path):
-    sections = []
-    with open(path, encoding='utf-8') as f:
-        text = f.read().split('\n')
-    if text and text[-1] == '':
-        text.pop()
-    current = None
-    for line in text:
-        if line.startswith('--- '):
-            words = line[4:].split(None, 1)
-            current = [words[0], words[1] if len(words) > 1 else '', []]
-            sections.append(current)
-        elif current is not None:
-            current[2].append(line)
-    return sections
-
-
-def startup_text():
-    with open(os.path.join(HERE, 'shell', 'startup.out'), encoding='utf-8') as f:
-        lines = f.read().split('\n')
-    if lines and lines[-1] == '':
-        lines.pop()
-    return decode(lines)
 
 
 def show(data):
     return data.decode('latin-1').encode('unicode_escape').decode('ascii').replace('\\n', '\\n\n')
-
-
-def start_linked_sim(sim, link, log, options, cwd):
-    """Starts the simulator on its own with its pty linked at link (the COM
-    port of a Windows build under Wine); returns it once the link is there."""
-    if os.path.lexists(link):
-        os.remove(link)
-    errors = open(os.path.join(cwd, 'sim.stderr'), 'wb')
-    proc = subprocess.Popen([sim, '--link', link, '--log', log] + options, cwd=cwd,
-                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                            stderr=errors)
-    errors.close()
-    # It prints its pty's path once the pty and the link are ready.
-    ready = b''
-    deadline = time.monotonic() + 10
-    while not ready.endswith(b'\n') and time.monotonic() < deadline:
-        if select.select([proc.stdout], [], [], deadline - time.monotonic())[0]:
-            byte = os.read(proc.stdout.fileno(), 1)
-            if not byte:
-                break
-            ready += byte
-    if not ready.endswith(b'\n') or not os.path.lexists(link):
-        stop_sim(proc)
-        with open(os.path.join(cwd, 'sim.stderr'), encoding='latin-1') as f:
-            sys.exit('FAIL: the simulator did not start (%r)\n%s' % (ready, f.read()))
-    return proc
-
-
-def stop_sim(proc):
-    if proc.poll() is None:
-        proc.send_signal(signal.SIGTERM)
-        try:
-            proc.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
-    proc.stdout.close()
 
 
 def matches(out, expected, wild):
@@ -270,23 +170,19 @@ def main():
             os.mkfifo(os.path.join(work, name))
         cmd = shlex.split(args.exe) + exe_args
         log = os.path.join(work, 'sim.log')
-        linked = None
-        if sim is not None:
-            if not args.sim:
-                sys.exit('this transcript needs the simulator (--sim)')
-            sim_options = ['--fast'] + sim.split()
-            if args.com_link:
-                linked = start_linked_sim(args.sim, args.com_link, log, sim_options, work)
-            else:
-                cmd = [args.sim, '--com', '1', '--log', log] + sim_options + ['--'] + cmd
+        if sim is not None and not args.sim:
+            sys.exit('this transcript needs the simulator (--sim)')
         try:
-            run = subprocess.run(cmd, input=stdin, stdout=subprocess.PIPE,
-                                 stderr=subprocess.PIPE, cwd=work, timeout=timeout, env=env)
+            if sim is not None:
+                run = run_under_sim(args.sim, cmd, ['--log', log, '--fast'] + sim.split(), work,
+                                    stdin, timeout, env, args.com_link)
+            else:
+                run = subprocess.run(cmd, input=stdin, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE, cwd=work, timeout=timeout, env=env)
         except subprocess.TimeoutExpired:
             sys.exit('FAIL: no exit within %g s' % timeout)
-        finally:
-            if linked is not None:
-                stop_sim(linked)
+        except RuntimeError as e:
+            sys.exit('FAIL: %s' % e)
         out = run.stdout
         ok = True
         if args.crlf:

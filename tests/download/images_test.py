@@ -7,104 +7,24 @@ import os
 import re
 import shlex
 import shutil
-import struct
-import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-import transcript  # noqa: E402  (the simulator start-up for Wine runs)
+from dztest.images import DESTIN, IMPLICIT_PASS, PASS, call_rule, conf_image, example_images
+from dztest.programs import run_under_sim
 
 OK_TAIL = (b'Downloading Configuration succeeded\nDownloading Rules succeeded\n'
            b'\a\aPlease Power OFF the Diriduzede and power it back on to RESET it.\n'
            b'Disconnected\n')
 
 
-def f32(value):
-    return struct.pack('<f', value)
-
-
-def deg(d, m=0.0, s=0.0, negative=False):
-    """Degrees, minutes and seconds as the angle notations give them."""
-    f = m / 60 + s / 3600
-    return -(d + f) if negative else d + f
-
-
-def conf_image(rule_count, implicit):
-    """station.cfg over the defaults, with the rules reader's two fields."""
-    img = struct.pack('<III', 57600, 9600, 19200)
-    img += f32(deg(39, 44, 21.5)) + f32(deg(104, 59, 5, negative=True))
-    img += b'N0CALL\0\0'
-    # ssid, widemax, widetotal, relay, nsr, link_on_dstar, dupewin, log,
-    # haltonerr, dropmangld, fixvalid, pass_no_position, implicit, rule count
-    img += struct.pack('<14H', 10, 3, 6, 1, 0, 1, 28, 1, 0, 1, 1, 0, implicit, rule_count)
-    img += b'WIDE1-1\0' + b'WIDE2-1\0' + bytes(48)
-    assert len(img) == 120
-    return img
-
-
-def slot(data=b''):
-    return data.ljust(6, b'\0')
-
-
-def call_rule(kind, action, mods, line, call=b'', ssid=0):
-    return slot(call) + slot(bytes([ssid])) + bytes(12) + struct.pack('<BBH', kind, action | mods, line)
-
-
-def float_rule(kind, action, line, a, b, c, d=0.0, first=None):
-    first = slot(first) if first is not None else f32(a) + b'\0\0'
-    return (first + f32(b) + b'\0\0' + f32(c) + b'\0\0' + f32(d) + b'\0\0' +
-            struct.pack('<BBH', kind, action, line))
-
-
-DROP, PASS = 4, 8
-DESTIN, SOURCE, CIRCLE, COMPASS, RECTANGLE, SECTOR = 0x25, 0x26, 0x27, 0x28, 0x29, 0x2A
-
-
-def example_rules(text):
-    """The records of examples/filters.rules; each rule is found by its line."""
-    lines = text.split('\n')
-
-    def at(start):
-        hits = [i + 1 for i, l in enumerate(lines) if l.startswith(start)]
-        assert len(hits) == 1, start
-        return hits[0]
-
-    return [
-        call_rule(DESTIN, PASS, 0x00, at('pass destin APRS'), b'APRS'),
-        call_rule(DESTIN, DROP, 0x40, at('drop dst BEACON-15'), b'BEACON', 15),
-        call_rule(DESTIN, PASS, 0x10, at('pass dst AP*'), b'AP'),
-        call_rule(SOURCE, PASS, 0x40, at('pass source KD0ABC-9'), b'KD0ABC', 9),
-        call_rule(SOURCE, PASS, 0x10, at('p    src    W0*'), b'W0'),
-        call_rule(SOURCE, DROP, 0x00, at('drop src    NOCALL'), b'NOCALL'),
-        call_rule(SOURCE, DROP, 0x30, at('d    src    *')),
-        float_rule(CIRCLE, PASS, at('pass circle 25,'), 25.0, deg(39, 44, 30), deg(104, 59, 10, True)),
-        float_rule(CIRCLE, PASS, at('pass circle 7.5,'), 7.5, deg(38, 50), deg(104, 49, 0, True)),
-        float_rule(COMPASS, PASS, at('pass compass NE,'), 0, deg(39, 30.0), deg(105, 10.0, 0, True),
-                   first=bytes([2])),
-        float_rule(RECTANGLE, DROP, at('drop rectangle'), 40.0, -106.0, 41.0, -105.0),
-        float_rule(SECTOR, PASS, at('pass sector 0d'), 0.0, 90.0, 2.0, 40.0),
-        float_rule(SECTOR, DROP, at('drop sector 180'), 180.0, 270.0, 0.5, 0.0),
-    ]
-
-
-def run(args, work, stdin, sim_options=()):
+def run(args, work, stdin):
     log_path = os.path.join(work, 'sim.log')
-    options = ['--fast', '--save-dir', os.path.join(work, 'saved')] + list(sim_options)
+    options = ['--log', log_path, '--fast', '--save-dir', os.path.join(work, 'saved')]
+    proc = run_under_sim(args.sim, shlex.split(args.exe), options, work, stdin, com_link=args.com_link)
     if args.com_link:
-        # A Windows build under Wine: the simulator on its own, its pty linked
-        # as the Wine prefix's COM1.
-        sim = transcript.start_linked_sim(args.sim, args.com_link, log_path, options, work)
-        try:
-            proc = subprocess.run(shlex.split(args.exe), input=stdin, stdout=subprocess.PIPE,
-                                  stderr=subprocess.PIPE, cwd=work, timeout=120)
-        finally:
-            transcript.stop_sim(sim)
+        # A Windows build under Wine writes CR LF.
         proc.stdout = proc.stdout.replace(b'\r\n', b'\n')
-    else:
-        cmd = [args.sim, '--com', '1', '--log', log_path] + options + ['--', args.exe]
-        proc = subprocess.run(cmd, input=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                              cwd=work, timeout=120)
     with open(log_path, encoding='latin-1') as f:
         log = f.read()
     return proc, log
@@ -136,15 +56,14 @@ def check(what, got, expected):
 
 
 def examples_case(args, work):
-    with open(os.path.join(work, 'examples', 'filters.rules'), encoding='latin-1') as f:
-        records = example_rules(f.read())
+    conf, records = example_images(os.path.join(work, 'examples'))
     stdin = b'configure examples/station.cfg\nrules examples/filters.rules\nconnect 1\ndownload\nx\n'
     proc, log = run(args, work, stdin)
     check('examples: exit status', str(proc.returncode), '0')
     if not proc.stdout.endswith(b'\n\aConnected at 9600\nCommand> ' + OK_TAIL + b'Command> '):
         failures.append('examples: the download did not end as expected:\n' +
                         proc.stdout[-400:].decode('latin-1'))
-    check('examples: conf image', saved(work, 'conf.bin'), conf_image(len(records), 0x64))
+    check('examples: conf image', saved(work, 'conf.bin'), conf)
     check('examples: rule records', saved(work, 'rules.bin'), b''.join(records))
     # The device's report names the fields as dconfigure and drules do.
     for text in ('Station Call\tN0CALL\tSSID 0x0a', 'Digi Path[2]: WIDE1-1,WIDE2-1',
@@ -165,7 +84,7 @@ def hundred_case(args, work):
     check('100 rules: exit status', str(proc.returncode), '0')
     if not proc.stdout.endswith(OK_TAIL + b'Command> '):
         failures.append('100 rules: the download did not succeed:\n' + proc.stdout[-400:].decode('latin-1'))
-    check('100 rules: conf image', saved(work, 'conf.bin'), conf_image(100, 0x70))
+    check('100 rules: conf image', saved(work, 'conf.bin'), conf_image(100, IMPLICIT_PASS))
     check('100 rules: rule records', saved(work, 'rules.bin'), b''.join(records))
     # On the line: the rules command with "2800", then 46 frames of 64 bytes and
     # one of 44, then the 21-byte finish packet.

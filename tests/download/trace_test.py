@@ -10,10 +10,11 @@ Usage: trace_test.py UTILITY SIMULATOR EXAMPLES [unittest arguments]
 import os
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
 import unittest
+
+from dztest.programs import run_under_sim
 
 EXE = SIM = EXAMPLES = None
 
@@ -85,9 +86,8 @@ class Trace(unittest.TestCase):
 
     def test_download_trace_matches_the_simulator_log(self):
         stdin = b'configure station.cfg\nrules filters.rules\nconnect 1\ndownload\nx\n'
-        r = subprocess.run([SIM, '--fast', '--nak', '2', '--log', 'sim.log', '--com', '1', '--',
-                            EXE, '--trace', 'trace.txt'], input=stdin, stdout=subprocess.PIPE,
-                           stderr=subprocess.PIPE, cwd=self.dir, timeout=120)
+        r = run_under_sim(SIM, [EXE, '--trace', 'trace.txt'], ['--fast', '--nak', '2', '--log', 'sim.log'],
+                          self.dir, stdin)
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertIn(b'Downloading Rules succeeded\n', r.stdout)
         with open(os.path.join(self.dir, 'trace.txt'), encoding='latin-1') as f:

@@ -14,6 +14,8 @@ import sys
 import tempfile
 import time
 
+from dztest.programs import sim_command
+
 ENTER_PROMPT = b'Type the Enter key when you are ready to continue...'
 FAILED = (b'Disconnected\nError: Firmware update failed!\n'
           b'\tPower cycle Diriduzede and try again!\nCommand> ')
@@ -83,8 +85,8 @@ def run(args, work, name, change):
     Enter. Returns its output after the Enter prompt and its exit status."""
     log = os.path.join(work, 'sim.log')
     saved = os.path.join(work, 'saved.hex')
-    proc = subprocess.Popen([args.sim, '--fast', '--com', '1', '--log', log, '--save-firmware', saved,
-                             '--', args.exe], cwd=work, stdin=subprocess.PIPE,
+    proc = subprocess.Popen(sim_command(args.sim, ['--fast', '--log', log, '--save-firmware', saved]) +
+                            [args.exe], cwd=work, stdin=subprocess.PIPE,
                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     try:
         proc.stdin.write(b'firmware 1 ' + name.encode() + b'\ny\n')

@@ -16,6 +16,8 @@ import tempfile
 import time
 import unittest
 
+from dztest.programs import start_sim
+
 EXE = SIM = None
 LOCKS = '/var/lock'
 
@@ -178,19 +180,8 @@ class Ports(unittest.TestCase):
 
     def start_sim(self):
         """The simulator on its own; returns its pty's path."""
-        sim = subprocess.Popen([SIM, '--fast', '--log', os.path.join(self.dir, 'sim.log')],
-                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        sim, path = start_sim(SIM, ['--fast', '--log', os.path.join(self.dir, 'sim.log')])
         self.procs.append(sim)
-        line = b''
-        deadline = time.monotonic() + 10
-        while not line.endswith(b'\n') and time.monotonic() < deadline:
-            if select.select([sim.stdout], [], [], 1)[0]:
-                byte = os.read(sim.stdout.fileno(), 1)
-                if not byte:
-                    break
-                line += byte
-        self.assertTrue(line.endswith(b'\n'), 'the simulator did not start')
-        path = line.decode().strip()
         self.locks.append(lock_of(path))
         return path
 

@@ -8,26 +8,16 @@ Usage: pace_test.py SIMULATOR UTILITY [unittest arguments]
 import os
 import select
 import shutil
-import subprocess
 import sys
 import tempfile
 import termios
 import time
 import unittest
 
+from dztest.programs import open_port, run_under_sim, start_sim, stop_sim
+
 SIM = None
 UTILITY = None
-
-
-def open_port(path, speed):
-    """Opens the pty as the utility does: raw 8N1 at speed."""
-    fd = os.open(path, os.O_RDWR | os.O_NOCTTY)
-    a = termios.tcgetattr(fd)
-    a[0] = a[1] = a[3] = 0
-    a[2] = termios.CS8 | termios.CREAD | termios.CLOCAL
-    a[4] = a[5] = speed
-    termios.tcsetattr(fd, termios.TCSANOW, a)
-    return fd
 
 
 def read_until(fd, text, seconds):
@@ -52,10 +42,10 @@ def record(offset, data):
 class Pace(unittest.TestCase):
     def console(self, *options, speed=termios.B9600):
         """A device at its prompt, and the host's end of the line."""
-        sim = subprocess.Popen([SIM, '--log', os.devnull, '--no-loader', '--power-delay', '100']
-                               + list(options), stdout=subprocess.PIPE)
-        self.addCleanup(lambda: (sim.terminate(), sim.wait(), sim.stdout.close()))
-        fd = open_port(sim.stdout.readline().decode().strip(), speed)
+        sim, path = start_sim(SIM, ['--log', os.devnull, '--no-loader', '--power-delay', '100']
+                              + list(options))
+        self.addCleanup(stop_sim, sim)
+        fd = open_port(path, speed)
         self.addCleanup(os.close, fd)
         read_until(fd, b'console\r\n', 10)
         return fd
@@ -102,10 +92,9 @@ class Pace(unittest.TestCase):
         with open(os.path.join(work, 'fw.hex'), 'w') as f:
             f.write('\n'.join(lines) + '\n')
         start = time.monotonic()
-        run = subprocess.run([SIM, '--com', '1', '--log', os.path.join(work, 'sim.log'),
-                              '--save-firmware', 'saved.hex', '--', UTILITY],
-                             input=b'firmware 1 fw.hex\ny\n\nx\n', cwd=work,
-                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+        run = run_under_sim(SIM, [UTILITY], ['--log', os.path.join(work, 'sim.log'),
+                                             '--save-firmware', 'saved.hex'],
+                            work, b'firmware 1 fw.hex\ny\n\nx\n', timeout=60)
         took = time.monotonic() - start
         self.assertIn(b'Firmware update succeeded', run.stdout)
         with open(os.path.join(work, 'saved.hex')) as f:

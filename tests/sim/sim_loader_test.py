@@ -11,6 +11,8 @@ import sys
 import tempfile
 import tty
 
+from dztest.programs import start_sim, stop_sim
+
 
 def read_byte(fd, timeout=3.0):
     if not select.select([fd], [], [], timeout)[0]:
@@ -22,10 +24,9 @@ def main():
     sim = sys.argv[1]
     work = tempfile.mkdtemp(prefix='dz-sim-loader-')
     saved = os.path.join(work, 'saved.hex')
-    proc = subprocess.Popen([sim, '--fast', '--power-delay', '50', '--save-firmware', saved, '--log', '-'],
-                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    proc, path = start_sim(sim, ['--fast', '--power-delay', '50', '--save-firmware', saved, '--log', '-'],
+                           stderr=subprocess.DEVNULL)
     try:
-        path = proc.stdout.readline().decode().strip()
         fd = os.open(path, os.O_RDWR | os.O_NOCTTY)
         tty.setraw(fd)
         assert read_byte(fd) == b'\x05', 'loader prompt'
@@ -56,8 +57,7 @@ def main():
             sys.exit('FAIL: saved %r' % data)
         print('ok')
     finally:
-        proc.terminate()
-        proc.wait(timeout=5)
+        stop_sim(proc)
         for name in os.listdir(work):
             os.remove(os.path.join(work, name))
         os.rmdir(work)

@@ -12,18 +12,9 @@ import termios
 import time
 import unittest
 
+from dztest.programs import open_port, sim_command, start_sim, stop_sim
+
 SIM = None
-
-
-def open_port(path, speed=termios.B9600):
-    """Opens the pty as the utility does: raw 8N1 at speed."""
-    fd = os.open(path, os.O_RDWR | os.O_NOCTTY)
-    a = termios.tcgetattr(fd)
-    a[0] = a[1] = a[3] = 0
-    a[2] = termios.CS8 | termios.CREAD | termios.CLOCAL
-    a[4] = a[5] = speed
-    termios.tcsetattr(fd, termios.TCSANOW, a)
-    return fd
 
 
 def read_for(fd, seconds, until=None):
@@ -49,15 +40,10 @@ def read_for(fd, seconds, until=None):
 class Device(unittest.TestCase):
     def start(self, *options):
         self.log = tempfile.NamedTemporaryFile(prefix='dz-sim-', suffix='.log', delete=False).name
-        self.sim = subprocess.Popen([SIM, '--fast', '--log', self.log] + list(options), stdout=subprocess.PIPE)
-        self.addCleanup(self.stop)
-        self.path = self.sim.stdout.readline().decode().strip()
+        self.addCleanup(os.unlink, self.log)
+        self.sim, self.path = start_sim(SIM, ['--fast', '--log', self.log] + list(options))
+        self.addCleanup(stop_sim, self.sim)
         self.assertTrue(self.path.startswith('/dev/'), self.path)
-
-    def stop(self):
-        self.sim.terminate()
-        self.sim.wait()
-        os.unlink(self.log)
 
     def log_text(self):
         with open(self.log, encoding='latin-1') as f:
@@ -117,8 +103,8 @@ class Device(unittest.TestCase):
         os.close(fd)
 
     def test_command_gets_the_port_and_its_status_is_the_result(self):
-        run = subprocess.run([SIM, '--com', '3', '--', 'sh', '-c',
-                              'test -c "$DIRIDUZEDE_COM3" && echo here && exit 7'],
+        run = subprocess.run(sim_command(SIM, [], com=3) +
+                             ['sh', '-c', 'test -c "$DIRIDUZEDE_COM3" && echo here && exit 7'],
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=10)
         self.assertEqual(run.returncode, 7)
         # Without --log the device writes nothing over the command's screen.

@@ -7,10 +7,11 @@ the device holds afterwards (the images and the firmware lines it accepted,
 byte for byte). Any difference fails the run, and so does a session that
 outlives the time-outs its faults allow.
 
-Usage: scripts/soak.py --exe UTILITY --sim SIMULATOR --examples DIR [--seed S]
+Usage: tests/soak/soak.py --exe UTILITY --sim SIMULATOR --examples DIR [--seed S]
        [--jobs J] [--session I] SESSIONS
 A session is drawn from the seed and its number alone, so
-"--seed S --session I" repeats session I of a run."""
+"--seed S --session I" repeats session I of a run. scripts/soak.sh builds
+the programs and runs this with tests/support on PYTHONPATH."""
 import argparse
 import collections
 import concurrent.futures
@@ -23,9 +24,8 @@ import sys
 import tempfile
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, '..', 'tests', 'download'))
-import images_test  # noqa: E402  (the expected images, built from the example files' values)
+from dztest.images import data_frames, download_frames, example_images
+from dztest.programs import run_under_sim
 
 STDIN = (b'configure station.cfg\nrules filters.rules\nconnect 1\ndownload\n'
          b'firmware 1 firmware.hex\ny\n\nx\n')
@@ -41,14 +41,51 @@ WRITE_WAIT = 0.1      # a record line's write
 # What a session takes without any wait, at most, on a busy machine.
 WORK = 15.0
 
-# Download frames of the example files: the conf command, 120 image bytes in
-# frames of 60, the rules command, 13 records (364 bytes), the finish packet.
-FRAMES = [21, 64, 64, 21] + [64] * 6 + [8, 21]
 CONSOLE_BYTES = 11    # ctrl-C, then "download\r\n", before the first frame
 
+# The utility's messages as the soak reads them (message_lines): a line each,
+# its bells left out.
+MESSAGES = {
+    'connected': 'Connected at %d',
+    'disconnected': 'Disconnected',
+    'version too old': 'Error: received Diriduzede version %s but minimal is 2.1!',
+    'not connected': 'Error: not Connected!',
+    'conf downloaded': 'Downloading Configuration succeeded',
+    'rules downloaded': 'Downloading Rules succeeded',
+    'no answer': 'Error: reading ack or nak: 0',
+    'bad answer': 'Error: reading ack or nak: got 0x%02x',
+    'conf command failed': 'Error: writing Configuration command failed: %d',
+    'data packet failed': 'Error: writing data pkt: %d',
+    'conf file failed': 'Error: writing Configuration file failed: %d',
+    'rules command failed': 'Error: writing Rules command failed: %d',
+    'rules file failed': 'Error: writing Rules file failed: %d',
+    'finish failed': 'Error: error writing finish pkt: %d',
+    'download failed': 'Error: Download failed: %d',
+    'no loader prompt': 'Error: did not receive the Diriduzede Firmware prompt!',
+    'first bytes': 'Got 4: %s',
+    'record write stalled': 'Error: wrote 0 of %d, got error on port COM1: Connection timed out',
+    'sync write failed': 'Error: wrote FIRMSYNC attention character, got error on port COM1',
+    'too many errors': 'Error: maximum Firmware updating errors (10) encountered- aborting!',
+    'record refused': 'Error: Firmware updating error: %s',
+    'firmware failed': 'Error: Firmware update failed!',
+    'firmware updated': 'Firmware update succeeded!',
+}
 
-# The simulator's option for the firmware version it plays.
-VERSION_OPTION = '--fw-version'
+# The loader's statuses, in 'record refused'.
+STATUS_TEXT = {0x00: 'timed out on Line %d, resending.',
+               0x11: "didn't get start character on Line %d, resending.",
+               0x12: 'bad record checksum on Line %d, resending.',
+               0x15: 'validation on Line %d, resending.',
+               0x17: 'buffer full on Line %d- aborting!',
+               0x18: 'fatal on Line %d- aborting!'}
+UNKNOWN_STATUS = 'unknown (0x%02x) on Line %d, resending.'
+
+# Standard error's start on a failed port read.
+FATAL_ERROR = '\a\aError: could not read on COM port COM1: '
+
+
+def msg(name, *values):
+    return MESSAGES[name] % values
 
 
 def firmware_records(examples):
@@ -56,7 +93,7 @@ def firmware_records(examples):
         return [l.rstrip(b'\r\n') for l in f if l.startswith(b':')]
 
 
-def draw(rng, records):
+def draw(rng, records, frames):
     """The simulator's options for one session, and the faults by kind."""
     opts, kinds = [], []
     # The console and the line.
@@ -73,26 +110,26 @@ def draw(rng, records):
     if rng.random() < 0.04:
         # The banner's text, and the version the utility reads from it.
         text, old = rng.choice([('2.0', '2.0'), ('1.9', '1.9'), ('2.0b', '2.0')])
-        opts += [VERSION_OPTION, text]
+        opts += ['--fw-version', text]
         kinds.append('old version')
     # The download.
     download = None
     r = rng.random()
     if r < 0.2:
-        k, times = rng.randint(1, len(FRAMES)), rng.randint(1, 6)
+        k, times = rng.randint(1, len(frames)), rng.randint(1, 6)
         opts += ['--nak', str(k), '--nak-times', str(times)]
         download = ('nak', k, times)
     elif r < 0.28:
-        k = rng.randint(1, len(FRAMES))
+        k = rng.randint(1, len(frames))
         opts += ['--no-reply', str(k)]
         download = ('no reply', k)
     elif r < 0.38:
-        k = rng.randint(1, len(FRAMES))
+        k = rng.randint(1, len(frames))
         byte = rng.choice([0, NAK] + [b for b in range(256) if b not in (0, ACK, NAK)])
         opts += ['--garbage', str(k), '--garbage-byte', str(byte)]
         download = ('garbage', k, byte)
     elif r < 0.44:
-        k = rng.randint(1, len(FRAMES))
+        k = rng.randint(1, len(frames))
         opts += ['--hangup-packet', str(k)]
         download = ('hang-up at a packet', k)
     if download:
@@ -126,7 +163,7 @@ def draw(rng, records):
     # when nothing else changes how many bytes come.
     hangup = None
     if download is None and firmware is None and rng.random() < 0.25:
-        total = CONSOLE_BYTES + sum(FRAMES) + 10 + sum(len(l) + 1 for l in records)
+        total = CONSOLE_BYTES + sum(frames) + 10 + sum(len(l) + 1 for l in records)
         hangup = rng.randint(1, total)
         opts += ['--hangup', str(hangup)]
         kinds.append('hang-up at a byte')
@@ -135,73 +172,73 @@ def draw(rng, records):
     return opts, kinds, dict(noise=noise, old=old, download=download, firmware=firmware, hangup=hangup)
 
 
-def packet_failure(k, code, message):
-    """The messages of a download that fails at frame k with dwn_write_pkt's code."""
+def download_layout(conf, rules):
+    """The frames of a download of the images conf and rules, and the number
+    of the rules command's frame (the frames count from 1)."""
+    return dict(frames=download_frames(len(conf), len(rules)),
+                rules_command=2 + len(data_frames(len(conf))))
+
+
+def packet_failure(layout, k, code, answer):
+    """The messages of a download that fails at frame k with dwn_write_pkt's
+    code; answer is the message about the answer read, if any."""
+    rules_command, finish = layout['rules_command'], len(layout['frames'])
     out = []
-    if k >= 4:
-        out.append('Downloading Configuration succeeded')
-    if k >= 12:
-        out.append('Downloading Rules succeeded')
-    if message:
-        out.append(message)
+    if k >= rules_command:
+        out.append(msg('conf downloaded'))
+    if k >= finish:
+        out.append(msg('rules downloaded'))
+    if answer:
+        out.append(answer)
     if k == 1:
-        out += ['Error: writing Configuration command failed: %d' % code, 'Error: Download failed: -1']
-    elif k in (2, 3):
-        out += ['Error: writing data pkt: %d' % code, 'Error: writing Configuration file failed: -3',
-                'Error: Download failed: -2']
-    elif k == 4:
-        out += ['Error: writing Rules command failed: %d' % code, 'Error: Download failed: -3']
-    elif k < 12:
-        out += ['Error: writing data pkt: %d' % code, 'Error: writing Rules file failed: -3',
-                'Error: Download failed: -4']
+        out += [msg('conf command failed', code), msg('download failed', -1)]
+    elif k < rules_command:
+        out += [msg('data packet failed', code), msg('conf file failed', -3), msg('download failed', -2)]
+    elif k == rules_command:
+        out += [msg('rules command failed', code), msg('download failed', -3)]
+    elif k < finish:
+        out += [msg('data packet failed', code), msg('rules file failed', -3), msg('download failed', -4)]
     else:
-        out += ['Error: error writing finish pkt: %d' % code, 'Error: Download failed: -5']
+        out += [msg('finish failed', code), msg('download failed', -5)]
     return out
 
 
-STATUS_TEXT = {0x00: 'timed out on Line %d, resending.',
-               0x11: "didn't get start character on Line %d, resending.",
-               0x12: 'bad record checksum on Line %d, resending.',
-               0x15: 'validation on Line %d, resending.',
-               0x17: 'buffer full on Line %d- aborting!',
-               0x18: 'fatal on Line %d- aborting!'}
-
-
-def predict(plan, records):
+def predict(plan, records, layout):
     """What the session must give: message lines, exit status, images saved
     (None: none), firmware lines saved, and the seconds its waits may take."""
     msgs, wait = [], 0.0
     saved = {'conf': False, 'rules': False}
     fw_saved = []
     hangup = plan['hangup']
+    frames = layout['frames']
 
     def fatal():
         return dict(msgs=msgs, status=3, saved=saved, fw_saved=fw_saved, wait=wait + FATAL_PAUSE)
 
     def cut_at(k):
         # The download ends while frame k is under way: what came before it stays.
-        if k > 3:
-            msgs.append('Downloading Configuration succeeded')
+        if k >= layout['rules_command']:
+            msgs.append(msg('conf downloaded'))
             saved['conf'] = True
-        if k > 11:
-            msgs.append('Downloading Rules succeeded')
+        if k >= len(frames):
+            msgs.append(msg('rules downloaded'))
             saved['rules'] = True
 
     # connect
     if plan['old']:
-        msgs.append('Error: received Diriduzede version %s but minimal is 2.1!' % plan['old'])
-        msgs.append('Error: not Connected!')
+        msgs.append(msg('version too old', plan['old']))
+        msgs.append(msg('not connected'))
     else:
         if hangup is not None and hangup <= 1:
             return fatal()
-        msgs.append('Connected at 9600')
+        msgs.append(msg('connected', 9600))
         if hangup is not None and hangup <= CONSOLE_BYTES:
             return fatal()
         # download
         d = plan['download']
         end = CONSOLE_BYTES
         failed_at = None
-        for k, size in enumerate(FRAMES, 1):
+        for k, size in enumerate(frames, 1):
             end += size
             if hangup is not None and hangup <= end:
                 cut_at(k)
@@ -211,44 +248,44 @@ def predict(plan, records):
                 if kind == 'nak' and d[2] >= 5:
                     failed_at = (k, -6, None)
                 elif kind == 'no reply' or (kind == 'garbage' and d[2] == 0):
-                    failed_at = (k, -4, 'Error: reading ack or nak: 0')
+                    failed_at = (k, -4, msg('no answer'))
                     wait += REPLY_WAIT
                 elif kind == 'garbage' and d[2] == NAK:
                     failed_at = (k, -6, None)
                 elif kind == 'garbage':
-                    failed_at = (k, -5, 'Error: reading ack or nak: got 0x%02x' % d[2])
+                    failed_at = (k, -5, msg('bad answer', d[2]))
                 elif kind == 'hang-up at a packet':
                     cut_at(k)
                     return fatal()
                 if failed_at:
                     break
         if failed_at:
-            k, code, message = failed_at
-            msgs += packet_failure(k, code, message)
-            saved['conf'] = k > 3
-            saved['rules'] = k > 11
+            k, code, answer = failed_at
+            msgs += packet_failure(layout, k, code, answer)
+            saved['conf'] = k >= layout['rules_command']
+            saved['rules'] = k >= len(frames)
         else:
-            msgs += ['Downloading Configuration succeeded', 'Downloading Rules succeeded']
+            msgs += [msg('conf downloaded'), msg('rules downloaded')]
             saved['conf'] = saved['rules'] = True
-        msgs.append('Disconnected')
+        msgs.append(msg('disconnected'))
         # A hang-up byte past the download counts again from the loader's power-on.
 
     # firmware
     fw = plan['firmware']
-    failure = ['Disconnected', 'Error: Firmware update failed!']
+    failure = [msg('disconnected'), msg('firmware failed')]
     first4 = None
     if fw and fw[0] == 'no loader':
         first4 = [NOISE[i % 8] for i in range(min(plan['noise'], 4))] + list(b'\r\nDiriduzede')
     elif plan['noise'] >= 4:
         first4 = [NOISE[i % 8] for i in range(4)]
     if first4 is not None:
-        msgs.append('Error: did not receive the Diriduzede Firmware prompt!')
-        msgs.append('Got 4: ' + ' '.join('0x%02x' % b for b in first4[:4]))
+        msgs.append(msg('no loader prompt'))
+        msgs.append(msg('first bytes', ' '.join('0x%02x' % b for b in first4[:4])))
         msgs += failure
         return dict(msgs=msgs, status=0, saved=saved, fw_saved=fw_saved, wait=wait)
     if hangup is not None and hangup <= 1:
         return fatal()
-    msgs.append('Connected at 19200')
+    msgs.append(msg('connected', 19200))
     if hangup is not None and hangup <= 10:
         return fatal()
     schedule = fw[1] if fw and fw[0] == 'firmware statuses' else {}
@@ -262,8 +299,8 @@ def predict(plan, records):
             if count == fw_hangup or (hangup is not None and hangup <= sent):
                 return fatal()
             if count == stall:
-                msgs.append('Error: wrote 0 of %d, got error on port COM1: Connection timed out' % (len(line) + 1))
-                msgs.append('Error: wrote FIRMSYNC attention character, got error on port COM1')
+                msgs.append(msg('record write stalled', len(line) + 1))
+                msgs.append(msg('sync write failed'))
                 msgs += failure
                 return dict(msgs=msgs, status=0, saved=saved, fw_saved=fw_saved, wait=wait + WRITE_WAIT)
             s = schedule.get(count, ACK)
@@ -275,19 +312,17 @@ def predict(plan, records):
                 break
             errors += 1
             if errors >= 10:
-                msgs.append('Error: maximum Firmware updating errors (10) encountered- aborting!')
+                msgs.append(msg('too many errors'))
                 msgs += failure
                 return dict(msgs=msgs, status=0, saved=saved, fw_saved=fw_saved, wait=wait)
-            text = STATUS_TEXT.get(s)
-            if text is None:
-                msgs.append('Error: Firmware updating error: unknown (0x%02x) on Line %d, resending.'
-                            % (s, line_no))
+            if s in STATUS_TEXT:
+                msgs.append(msg('record refused', STATUS_TEXT[s] % line_no))
             else:
-                msgs.append('Error: Firmware updating error: ' + text % line_no)
+                msgs.append(msg('record refused', UNKNOWN_STATUS % (s, line_no)))
             if s in (0x17, 0x18):
                 msgs += failure
                 return dict(msgs=msgs, status=0, saved=saved, fw_saved=fw_saved, wait=wait)
-    msgs += ['Disconnected', 'Firmware update succeeded!']
+    msgs += [msg('disconnected'), msg('firmware updated')]
     return dict(msgs=msgs, status=0, saved=saved, fw_saved=fw_saved, wait=wait)
 
 
@@ -309,24 +344,24 @@ def message_lines(out):
     return lines
 
 
-def run_session(args, seed, number, records, expected, sim_extra):
+def run_session(args, seed, number, device):
+    """Session number of the seed against device, the example files'
+    firmware records, download layout and images."""
+    records, layout, expected = device['records'], device['layout'], device['images']
     rng = random.Random('%s-%d' % (seed, number))
-    opts, kinds, plan = draw(rng, records)
-    want = predict(plan, records)
+    opts, kinds, plan = draw(rng, records, layout['frames'])
+    want = predict(plan, records, layout)
     bound = WORK + want['wait']
     work = tempfile.mkdtemp(prefix='dz-soak-')
     problems = []
     try:
         for name in ('station.cfg', 'filters.rules', 'firmware.hex'):
             shutil.copy(os.path.join(args.examples, name), work)
-        cmd = ([args.sim, '--com', '1', '--log', os.path.join(work, 'sim.log'),
-                '--save-dir', os.path.join(work, 'saved'),
-                '--save-firmware', os.path.join(work, 'firmware.saved')] + sim_extra + opts +
-               ['--', args.exe])
+        options = ['--log', os.path.join(work, 'sim.log'), '--save-dir', os.path.join(work, 'saved'),
+                   '--save-firmware', os.path.join(work, 'firmware.saved'), '--fast'] + opts
         start = time.monotonic()
         try:
-            proc = subprocess.run(cmd, input=STDIN, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                  cwd=work, timeout=bound + 60)
+            proc = run_under_sim(args.sim, [args.exe], options, work, STDIN, timeout=bound + 60)
         except subprocess.TimeoutExpired:
             return dict(number=number, kinds=kinds, opts=opts, took=time.monotonic() - start,
                         bound=bound, problems=['still running %.0f s after its bound' % 60])
@@ -338,7 +373,7 @@ def run_session(args, seed, number, records, expected, sim_extra):
             problems.append('exit status %d, expected %d' % (proc.returncode, want['status']))
         err = proc.stderr.decode('latin-1')
         if want['status'] == 3:
-            if not err.startswith('\a\aError: could not read on COM port COM1: '):
+            if not err.startswith(FATAL_ERROR):
                 problems.append('standard error: %r' % err[:200])
         elif err:
             problems.append('standard error: %r' % err[:200])
@@ -384,15 +419,10 @@ def main():
     seed = args.seed if args.seed is not None else random.SystemRandom().randrange(1 << 32)
     print('soak: seed %d (repeat with --seed %d)' % (seed, seed), flush=True)
 
-    records = firmware_records(args.examples)
-    with open(os.path.join(args.examples, 'filters.rules'), encoding='latin-1') as f:
-        rules = images_test.example_rules(f.read())
-    expected = {'conf': images_test.conf_image(len(rules), 0x64), 'rules': b''.join(rules)}
-    helptext = subprocess.run([args.sim, '--help'], stdout=subprocess.PIPE).stdout.decode()
-    sim_extra = ['--fast'] if '--fast' in helptext else []
-    global VERSION_OPTION
-    if '--fw-version' not in helptext:
-        VERSION_OPTION = '--version'
+    conf, rules = example_images(args.examples)
+    rules = b''.join(rules)
+    device = dict(records=firmware_records(args.examples), layout=download_layout(conf, rules),
+                  images={'conf': conf, 'rules': rules})
 
     numbers = [args.session] if args.session is not None else range(1, args.sessions + 1)
     kinds = collections.Counter()
@@ -400,7 +430,7 @@ def main():
     finished = []
     longest = None
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
-        for r in pool.map(lambda n: run_session(args, seed, n, records, expected, sim_extra), numbers):
+        for r in pool.map(lambda n: run_session(args, seed, n, device), numbers):
             kinds.update(r['kinds'])
             if longest is None or r['took'] > longest['took']:
                 longest = r
