@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <clocale>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -131,7 +132,9 @@ unsigned char on_tab(EditLine *el, int)
     const int n = completion_common(&candidates, common, sizeof common);
     const bool longer = n > static_cast<int>(word.size());
     if (longer || (candidates.count == 1 && word != common)) {
-        el_deletestr(el, static_cast<int>(word.size()));
+        // The editor counts characters, the line holds bytes.
+        const size_t chars = std::mbstowcs(nullptr, word.c_str(), 0);
+        el_deletestr(el, static_cast<int>(chars != static_cast<size_t>(-1) ? chars : word.size()));
         el_insertstr(el, common);
     }
     if (candidates.count == 1) {
@@ -227,8 +230,12 @@ bool edit_open()
     HistEvent ev;
     history(history_list, &ev, H_SETSIZE, 500);
     history(history_list, &ev, H_SETUNIQUE, 1);
+    // The editors learn the terminal's character set when they are made.
+    const std::string saved = std::setlocale(LC_CTYPE, nullptr);
+    std::setlocale(LC_CTYPE, "");
     command_editor = new_editor(true);
     answer_editor = new_editor(false);
+    std::setlocale(LC_CTYPE, saved.c_str());
     if (command_editor == nullptr || answer_editor == nullptr) {
         if (command_editor != nullptr)
             el_end(command_editor);

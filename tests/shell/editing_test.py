@@ -30,13 +30,13 @@ class Session:
     """The utility on a terminal of 80 by 24, in a copy of the examples,
     optionally under the simulator as COM port `com`."""
 
-    def __init__(self, work, com=None, env=None):
+    def __init__(self, work, com=None, env=None, log=None):
         environment = dict(os.environ, TERM='xterm', LC_ALL='C.UTF-8')
         environment.update(env or {})
         if com is None:
             cmd, args = EXE, []
         else:
-            cmd, args = SIM, ['--fast', '--com', str(com), '--', EXE]
+            cmd, args = SIM, ['--fast', '--com', str(com)] + (['--log', log] if log else []) + ['--', EXE]
         self.screen = pyte.Screen(80, 24)
         self.stream = pyte.ByteStream(self.screen)
         self.raw = b''
@@ -67,7 +67,7 @@ class Session:
         self.wait(lambda: text in self.text(), timeout, repr(text))
 
     def send(self, keys):
-        self.child.send(keys)
+        self.child.send(keys.encode('utf-8'))
 
     def line(self):
         """The screen line the cursor is on, without the blanks after it."""
@@ -141,6 +141,7 @@ class Editing(unittest.TestCase):
 
     def test_file_names_complete_after_configure_and_rules(self):
         os.mkdir(os.path.join(self.work, 'station files'))
+        shutil.copy(os.path.join(self.work, 'filters.rules'), os.path.join(self.work, 'grüße.rules'))
         shutil.copy(os.path.join(self.work, 'station.cfg'),
                     os.path.join(self.work, 'station files', 'home.cfg'))
         s = self.session()
@@ -155,6 +156,12 @@ class Editing(unittest.TestCase):
         out = s.command('\t', 'Configuration items')
         self.assertIn('Command> configure station files/home.cfg', s.text())
         self.assertIn('Configuration items processed 16', out)
+        # Characters of more than one byte, completed and edited over.
+        s.send(ctrl('l'))
+        out = s.command('rules grü\t', 'Rules processed')
+        self.assertIn('Command> rules grüße.rules', s.text())
+        out = s.command('rules grüxe.rules' + LEFT * 7 + BACKSPACE + 'ß', '\n')
+        self.assertIn('Rules processed 13, implicit 1', out)
         self.assertEqual(s.end(), 0)
 
     def test_ports_offered_are_those_whose_device_is_there(self):
@@ -163,10 +170,14 @@ class Editing(unittest.TestCase):
         env = {'DIRIDUZEDE_COM%d' % n: '/nonexistent/ttyX%d' % n for n in range(1, 21)}
         env['DIRIDUZEDE_COM5'] = '/dev/null'
         del env['DIRIDUZEDE_COM3']
-        s = self.session(com=3, env=env)
+        log = os.path.join(self.work, 'device.log')
+        s = self.session(com=3, env=env, log=log)
         s.send('connect \t\t')
         s.wait(lambda: s.line() == 'Command> connect' and '3  5' in s.text(), what='the ports')
         self.assertNotIn('4', s.text().split('\n')[s.screen.cursor.y - 1])
+        # Looking for ports opened none: the device never powered on.
+        with open(log, encoding='latin-1') as f:
+            self.assertNotIn('power on', f.read())
         s.send(ctrl('u') + 'conn co\t')
         s.wait(lambda: s.line() == 'Command> conn com', what='com')
         s.send('3 \t\t')
@@ -175,6 +186,8 @@ class Editing(unittest.TestCase):
         s.wait(lambda: s.line() == 'Command> conn com3 19200', what='19200')
         out = s.command('', 'Connected at 19200')
         self.assertNotIn('\a\aError', out)
+        with open(log, encoding='latin-1') as f:
+            self.assertIn('power on', f.read())
         # After baud, the rates alone.
         s.send('baud 5\t')
         s.wait(lambda: s.line() == 'Command> baud 57600', what='57600')
@@ -245,6 +258,17 @@ class Editing(unittest.TestCase):
         self.assertIn('Rules processed 13, implicit 1', out)
         self.assertEqual(s.end(ctrl('d')), 1)
         self.assertTrue(s.raw.endswith(b'Command> \r\n'), s.raw[-40:])
+
+    def test_ctrl_d_at_a_question_refuses_and_ends_the_input(self):
+        s = self.session()
+        s.command('firmware 1 firmware.hex', 'WARNING!', QUESTION)
+        s.send(ctrl('d'))
+        s.child.expect(pexpect.EOF)
+        s.raw += s.child.before
+        s.child.close()
+        self.assertTrue(s.raw.endswith(QUESTION + b'\r\nDiriduzede Firmware will NOT be updated!\r\n'
+                                       b'Command> \r\n'), s.raw[-120:])
+        self.assertEqual(s.child.exitstatus, 1)
 
     def test_ctrl_c_drops_the_line(self):
         s = self.session()
