@@ -56,10 +56,11 @@ unsigned char on_interrupt(EditLine *el, int)
 }
 
 // The keys the terminal turns into signals when it is not in edit mode.
+// Back from a stop, the prompt and the line are drawn again in full.
 unsigned char on_suspend(EditLine *, int)
 {
     kill(0, SIGTSTP);
-    return CC_REFRESH;
+    return CC_REDISPLAY;
 }
 
 unsigned char on_quit(EditLine *, int)

@@ -283,6 +283,31 @@ class Editing(unittest.TestCase):
         self.assertIn('\r\nRules processed 13, implicit 1\r\n', out)
         self.assertEqual(s.end(), 0)
 
+    def test_ctrl_z_stops_and_fg_brings_the_line_back(self):
+        # Ctrl-C comes as a key while a line is edited; Ctrl-Z must still stop
+        # the program for the shell's job control.
+        env = dict(os.environ, TERM='xterm', PS1='$ ', LC_ALL='C.UTF-8')
+        shell = pexpect.spawn('bash', ['--norc', '--noprofile', '-i'], cwd=self.work, env=env,
+                              dimensions=(24, 80), timeout=20)
+        try:
+            shell.expect_exact('$ ')
+            shell.send('%s\r' % EXE)
+            shell.expect_exact('Command> ')
+            shell.send('rules fil\x1a')
+            shell.expect('Stopped')
+            shell.expect_exact('$ ')
+            shell.send('fg\r')
+            shell.expect_exact('Command> rules fil')
+            shell.send('ters.rules\r')
+            shell.expect_exact('Rules processed 13, implicit 1')
+            shell.send('x\r')
+            shell.expect_exact('$ ')
+            shell.send('echo status $?\r')
+            shell.expect(r'status (\d+)')
+            self.assertEqual(shell.match.group(1), b'0')
+        finally:
+            shell.terminate(force=True)
+
     def test_questions_are_edited_without_history(self):
         s = self.session(com=1)
         out = s.command('firmware 1 firmware.hex', 'WARNING!', QUESTION)
