@@ -20,5 +20,6 @@ for a in "$@"; do
 done
 log="$root/build/demo-device.log"
 echo "The simulated Diriduzede is COM1; what it receives and sends is logged in build/demo-device.log." >&2
+echo "At the prompt, Tab completes commands, files and ports, and the arrow keys edit and recall lines." >&2
 cd "$root/examples"
 exec "$root/build/diriduzede-sim" "$@" --com 1 --log "$log" -- "$root/build/diriduzede"

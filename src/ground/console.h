@@ -1,8 +1,9 @@
 #pragma once
 
 // The console: every message of the utility goes out through print_msg, so
-// one call's text reaches the console in one piece; answers to questions
-// come in through read_console_line.
+// one call's text reaches the console in one piece; command lines and the
+// answers to questions come in through read_command_line and
+// read_console_line.
 
 int print_msg(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 
@@ -10,3 +11,42 @@ int print_msg(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 // not fit is thrown away up to the end of the line, so it never reaches the
 // prompt as a command. false at the end of input.
 bool read_console_line(char *buf, int size);
+
+// Reads the next piece of a command line as fgets does: up to and with its
+// newline, at most size - 1 characters; what does not fit comes next time.
+// false at the end of input.
+bool read_command_line(char *buf, int size);
+
+// Line editing: when standard input and standard output are both terminals
+// (Linux), lines are read with editing from here on; command lines with the
+// history and completion, answers without. Otherwise nothing changes and
+// the input is read as it comes. true when editing is on.
+bool console_begin_editing();
+bool console_editing();
+
+// Puts a command line that ran into the history of this run (editing only).
+void console_history_add(const char *line);
+
+// Completion of the word before the cursor. The completer is handed the
+// line up to the cursor and fills the list: where the word to replace
+// begins, and the candidates in the order they are shown. A word completed
+// to its one candidate gets a blank after it where a blank ends a word (not
+// in a file name, which may hold blanks).
+constexpr int completion_max = 256;
+constexpr int completion_size = 256;
+struct completion_list {
+    int word_start;
+    int count;
+    bool fold_case;   // the word matches its candidates in any case
+    bool blank_after; // a blank ends the word
+    char words[completion_max][completion_size];
+};
+using completer_fn = void (*)(const char *line, completion_list *list);
+void console_set_completer(completer_fn completer);
+
+// Adds a candidate; false when the list is full or it does not fit.
+bool completion_add(completion_list *list, const char *word);
+
+// The longest leading part all candidates share (in the case of the first
+// where fold_case is set); its length.
+int completion_common(const completion_list *list, char *out, int size);

@@ -86,7 +86,7 @@ int shell_loop()
 {
     for (;;) {
         print_msg("Command> ");
-        if (std::fgets(cmd_line, sizeof cmd_line, stdin) == nullptr) {
+        if (!read_command_line(cmd_line, sizeof cmd_line)) {
             std::fputs("\n", stdout);
             return exit_end_of_input;
         }
@@ -105,6 +105,8 @@ int shell_loop()
             std::memcpy(cmd_line, last_cmd, sizeof cmd_line);
         else
             std::memcpy(last_cmd, cmd_line, sizeof last_cmd);
+        // The history holds what ran: a "." is stored as the line it repeated.
+        console_history_add(cmd_line);
 
         if (run_command_line() == cmd_end_run)
             return exit_ok;

@@ -1,6 +1,9 @@
 #include "config/conf_image.h"
 #include "ground/console.h"
 #include "shell/commands.h"
+#ifndef _WIN32
+#include "shell/completion.h"
+#endif
 #include "shell/options.h"
 
 #include <cstdio>
@@ -18,5 +21,9 @@ int main(int argc, char **argv)
     conf_reset();
     help_summary();
     std::fputs("\n", stdout);
+#ifndef _WIN32
+    if (console_begin_editing())
+        console_set_completer(complete_command_line);
+#endif
     return shell_loop();
 }

@@ -18,6 +18,7 @@ EXPECTED = {
     'share/doc/diriduzede/copyright', 'share/doc/diriduzede/changelog',
     'share/doc/diriduzede/examples/station.cfg', 'share/doc/diriduzede/examples/filters.rules',
     'share/doc/diriduzede/examples/firmware.hex',
+    'share/bash-completion/completions/diriduzede', 'share/bash-completion/completions/diriduzede-sim',
 }
 
 

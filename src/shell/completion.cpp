@@ -1,0 +1,239 @@
+#include "shell/completion.h"
+
+#include "ground/state.h"
+#include "ground/words.h"
+#include "link/sys/sys.h"
+#include "shell/commands.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr const char word_delimiters[] = ", \t";
+constexpr const char name_delimiters[] = ",\t";
+
+bool is_delimiter(char c)
+{
+    return c != '\0' && std::strchr(word_delimiters, c) != nullptr;
+}
+
+// Where the words of line begin and end, as the command's own splitting
+// finds them; the last may be the empty word at the end of the line.
+struct word_span {
+    int begin;
+    int end;
+};
+constexpr int spans_max = 8;
+
+int split_spans(const char *line, word_span *spans)
+{
+    int count = 0;
+    int i = 0;
+    for (;;) {
+        while (is_delimiter(line[i]))
+            i++;
+        int begin = i;
+        while (line[i] != '\0' && !is_delimiter(line[i]))
+            i++;
+        if (count < spans_max)
+            spans[count++] = {begin, i};
+        if (line[i] == '\0')
+            return count;
+    }
+}
+
+void add_commands(const char *word, completion_list *list)
+{
+    list->fold_case = true;
+    for (const cmd_row &row : cmd_table) {
+        if (!std::isalpha(static_cast<unsigned char>(row.name[0])) || !prefix_matches(word, row.name))
+            continue;
+        bool seen = false;
+        for (int i = 0; i < list->count && !seen; i++)
+            seen = std::strcmp(list->words[i], row.name) == 0;
+        if (!seen)
+            completion_add(list, row.name);
+    }
+}
+
+// The COM numbers whose device is there. Only the device node (or the link
+// to it) is looked at: a port is never opened to find out.
+void add_ports(const char *word, completion_list *list)
+{
+    // "3" or, once a letter is typed, "com3" in the case it is typed in.
+    char lead[4] = "";
+    const size_t typed = std::strlen(word);
+    if (typed > 0 && !std::isdigit(static_cast<unsigned char>(word[0]))) {
+        for (size_t i = 0; i < 3; i++)
+            lead[i] = i < typed ? word[i] : "com"[i];
+        list->fold_case = true;
+    }
+    for (int n = 1; n <= 20; n++) {
+        char name[8], path[256];
+        std::snprintf(name, sizeof name, "COM%d", n);
+        struct stat st;
+        if (sys_port_path(name, path, sizeof path) != 0 || stat(path, &st) != 0)
+            continue;
+        char candidate[16];
+        std::snprintf(candidate, sizeof candidate, "%s%d", lead, n);
+        if (prefix_matches(word, candidate))
+            completion_add(list, candidate);
+    }
+}
+
+void add_rates(const char *word, completion_list *list)
+{
+    for (int rate : device_bauds) {
+        char candidate[16];
+        std::snprintf(candidate, sizeof candidate, "%d", rate);
+        if (std::strncmp(word, candidate, std::strlen(word)) == 0)
+            completion_add(list, candidate);
+    }
+}
+
+bool has_hex_end(const char *name)
+{
+    const size_t n = std::strlen(name);
+    if (n < 4)
+        return false;
+    char end[5];
+    for (int i = 0; i < 4; i++)
+        end[i] = ascii_lower(name[n - 4 + i]);
+    end[4] = '\0';
+    return std::strcmp(end, ".hex") == 0;
+}
+
+// The files and folders whose path begins with typed: in the folder it
+// names, or in the working folder. Hidden ones only once a dot is typed.
+void add_files(const char *typed, completion_list *list, bool hex_first)
+{
+    const char *slash = std::strrchr(typed, '/');
+    const size_t dir_len = slash != nullptr ? static_cast<size_t>(slash - typed) + 1 : 0;
+    const char *base = typed + dir_len;
+    const size_t base_len = std::strlen(base);
+    char dir[completion_size];
+    if (dir_len >= sizeof dir)
+        return;
+    std::memcpy(dir, typed, dir_len);
+    dir[dir_len] = '\0';
+
+    DIR *d = opendir(dir_len > 0 ? dir : ".");
+    if (d == nullptr)
+        return;
+    while (const dirent *e = readdir(d)) {
+        const char *name = e->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        if (name[0] == '.' && base[0] != '.')
+            continue;
+        if (std::strncmp(name, base, base_len) != 0)
+            continue;
+        char path[completion_size];
+        int n = std::snprintf(path, sizeof path, "%s%s", dir, name);
+        if (n < 0 || n + 2 > static_cast<int>(sizeof path))
+            continue;
+        struct stat st;
+        if (stat(path, &st) == 0 && S_ISDIR(st.st_mode))
+            std::strcat(path, "/");
+        if (!completion_add(list, path))
+            break;
+    }
+    closedir(d);
+
+    // Sorted by name, the HEX files first where the firmware wants one.
+    int order[completion_max];
+    for (int i = 0; i < list->count; i++)
+        order[i] = i;
+    std::sort(order, order + list->count, [&](int a, int b) {
+        const char *x = list->words[a];
+        const char *y = list->words[b];
+        if (hex_first && has_hex_end(x) != has_hex_end(y))
+            return has_hex_end(x);
+        return std::strcmp(x, y) < 0;
+    });
+    static char sorted[completion_max][completion_size];
+    for (int i = 0; i < list->count; i++)
+        std::memcpy(sorted[i], list->words[order[i]], completion_size);
+    std::memcpy(list->words, sorted, sizeof(sorted[0]) * static_cast<size_t>(list->count));
+}
+
+// A file name argument begins right after the delimiter that ends the word
+// before it; commas and tabs are skipped, blanks belong to the name.
+int name_start(const char *line, int after_word)
+{
+    int i = after_word + 1;
+    while (line[i] != '\0' && std::strchr(name_delimiters, line[i]) != nullptr)
+        i++;
+    return i;
+}
+
+} // namespace
+
+void complete_command_line(const char *line, completion_list *list)
+{
+    list->count = 0;
+    list->fold_case = false;
+    list->blank_after = true;
+    word_span spans[spans_max];
+    const int count = split_spans(line, spans);
+    const int len = static_cast<int>(std::strlen(line));
+    // The word under completion, as the splitting sees it.
+    const word_span current = spans[count - 1];
+    list->word_start = current.begin;
+    const char *word = line + current.begin;
+
+    if (count == 1) {
+        if (line[0] != '.')
+            add_commands(word, list);
+        return;
+    }
+    if (line[0] == '.')
+        return; // the repeat takes no words
+    char command[completion_size];
+    const int command_len = spans[0].end - spans[0].begin;
+    if (command_len >= static_cast<int>(sizeof command))
+        return;
+    std::memcpy(command, line + spans[0].begin, static_cast<size_t>(command_len));
+    command[command_len] = '\0';
+    const int row = match_command(command);
+    if (row < 0)
+        return;
+
+    switch (cmd_table[row].code) {
+    case code_configure:
+    case code_rules:
+        list->word_start = name_start(line, spans[0].end);
+        list->blank_after = false;
+        if (list->word_start <= len)
+            add_files(line + list->word_start, list, false);
+        return;
+    case code_baud:
+        if (count == 2)
+            add_rates(word, list);
+        return;
+    case code_connect:
+        if (count == 2)
+            add_ports(word, list);
+        else if (count == 3)
+            add_rates(word, list);
+        return;
+    case code_firmware:
+        if (count == 2) {
+            add_ports(word, list);
+            return;
+        }
+        list->word_start = name_start(line, spans[1].end);
+        list->blank_after = false;
+        if (list->word_start <= len)
+            add_files(line + list->word_start, list, true);
+        return;
+    default:
+        return;
+    }
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+// Tab completion at the prompt, by the word's place on the line: command
+// names first; then file names after configure and rules; port numbers and
+// then file names after firmware; port numbers and then rates after
+// connect; rates after baud.
+
+#include "ground/console.h"
+
+// Fills list for the line up to the cursor.
+void complete_command_line(const char *line, completion_list *list);

@@ -1,0 +1,107 @@
+#!/usr/bin/python3
+"""The bash completion of both programs, run by bash itself: the functions it
+registers, and what they offer for the words on a command line.
+
+Usage: bash_completion_test.py COMPLETION_FILE UTILITY SIMULATOR [unittest arguments]
+"""
+import os
+import shlex
+import subprocess
+import sys
+import tempfile
+import unittest
+
+FILE = EXE = SIM = None
+
+
+def complete(words, folder, path_extra=None):
+    """COMPREPLY for a command line given as its words, the last one under
+    completion, in folder."""
+    env = dict(os.environ)
+    if path_extra:
+        env['PATH'] = path_extra + os.pathsep + env['PATH']
+    function = '_diriduzede_sim' if os.path.basename(words[0]) == 'diriduzede-sim' else '_diriduzede'
+    script = ('source %s\nCOMP_WORDS=(%s)\nCOMP_CWORD=%d\n%s\nprintf "%%s\\n" "${COMPREPLY[@]}"\n'
+              % (shlex.quote(FILE), ' '.join(shlex.quote(w) for w in words), len(words) - 1, function))
+    r = subprocess.run(['bash', '--norc', '--noprofile', '-c', script], cwd=folder, env=env,
+                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
+    if r.returncode != 0 or r.stderr:
+        raise AssertionError('bash: %d %r' % (r.returncode, r.stderr))
+    out = r.stdout.decode()
+    return [] if out == '\n' else out.rstrip('\n').split('\n')
+
+
+class BashCompletion(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory(prefix='dz-bash-')
+        self.folder = self.dir.name
+        for name in ('station.cfg', 'filters.rules', 'b.hex', 'a.txt', 'Z.HEX', '.hidden'):
+            open(os.path.join(self.folder, name), 'w').close()
+        os.mkdir(os.path.join(self.folder, 'logs'))
+
+    def tearDown(self):
+        self.dir.cleanup()
+
+    def test_both_programs_are_registered(self):
+        r = subprocess.run(['bash', '--norc', '--noprofile', '-c',
+                            'source %s && complete -p diriduzede diriduzede-sim' % shlex.quote(FILE)],
+                           stdout=subprocess.PIPE, timeout=30)
+        self.assertEqual(r.stdout.decode().split('\n')[:2],
+                         ['complete -F _diriduzede diriduzede', 'complete -F _diriduzede_sim diriduzede-sim'])
+
+    def test_utility(self):
+        cases = [
+            # Options, as --help lists them; those with a value end in "=".
+            (['--check-'], ['--check-config=', '--check-rules=', '--check-firmware=']),
+            (['--l'], ['--list-ports']),
+            (['--ver'], ['--version']),
+            (['--nothing'], []),
+            # Files after the checks and --trace, in both forms.
+            (['--check-config', ''], ['Z.HEX', 'a.txt', 'b.hex', 'filters.rules', 'logs', 'station.cfg']),
+            (['--check-rules', '=', 'f'], ['filters.rules']),
+            (['--trace', '='], ['Z.HEX', 'a.txt', 'b.hex', 'filters.rules', 'logs', 'station.cfg']),
+            (['--trace', '.'], ['.hidden']),
+            # The firmware's .hex files first, in any case; each part in byte order.
+            (['--check-firmware', ''], ['Z.HEX', 'b.hex', 'a.txt', 'filters.rules', 'logs', 'station.cfg']),
+            (['--check-firmware', '=', ''], ['Z.HEX', 'b.hex', 'a.txt', 'filters.rules', 'logs', 'station.cfg']),
+            # Command words after -c.
+            (['-c', 'con'], ['configure', 'connect']),
+            (['--command', 'd'], ['dconfigure', 'drules', 'disconnect', 'download']),
+            (['--command', '=', 'fi'], ['firmware']),
+            # A word that is no option takes nothing.
+            (['station'], []),
+        ]
+        for words, expected in cases:
+            with self.subTest(words=words):
+                self.assertEqual(complete([EXE] + words, self.folder), expected)
+
+    def test_simulator(self):
+        cases = [
+            (['--sa'], ['--save-dir', '--save-firmware']),
+            (['--com', '1', '--fa'], ['--fast']),
+            (['--no-'], ['--no-prompt', '--no-reply', '--no-loader']),
+            (['--log', 'a'], ['a.txt']),
+            (['--save-firmware', ''], ['Z.HEX', 'a.txt', 'b.hex', 'filters.rules', 'logs', 'station.cfg']),
+            (['--save-dir', ''], ['logs']),
+            (['--com', ''], []),
+            (['--nak', '1', '--nak-times', ''], []),
+            # After "--", the command it runs.
+            (['--com', '1', '--', 'diriduzede-s'], ['diriduzede-sim']),
+        ]
+        every = complete([SIM, '--'], self.folder)
+        self.assertIn('--', every)  # the end of the options, before the command
+        self.assertIn('--fw-status', every)
+        for words, expected in cases:
+            with self.subTest(words=words):
+                self.assertEqual(complete([SIM] + words, self.folder,
+                                          path_extra=os.path.dirname(SIM)), expected)
+
+
+def main():
+    global FILE, EXE, SIM
+    FILE, EXE, SIM = (os.path.abspath(a) for a in sys.argv[1:4])
+    unittest.main(argv=[sys.argv[0]] + sys.argv[4:])
+
+
+if __name__ == '__main__':
+    main()

@@ -1,0 +1,333 @@
+#!/usr/bin/python3
+"""Line editing, history and Tab completion at the prompt, with the utility on
+a pseudo-terminal; the screen is rendered to read what a person sees.
+
+Usage: editing_test.py UTILITY SIMULATOR EXAMPLES [unittest arguments]
+"""
+import os
+import shutil
+import sys
+import tempfile
+import time
+import unittest
+
+import pexpect
+import pyte
+
+EXE = SIM = EXAMPLES = None
+
+LEFT, RIGHT, UP, DOWN = '\x1b[D', '\x1b[C', '\x1b[A', '\x1b[B'
+HOME, END, DELETE = '\x1b[H', '\x1b[F', '\x1b[3~'
+BACKSPACE = '\x7f'
+QUESTION = b'Do you want to continue (n or y)? [n]: '
+
+
+def ctrl(c):
+    return chr(ord(c.upper()) - 64)
+
+
+class Session:
+    """The utility on a terminal of 80 by 24, in a copy of the examples,
+    optionally under the simulator as COM port `com`."""
+
+    def __init__(self, work, com=None, env=None, log=None):
+        environment = dict(os.environ, TERM='xterm', LC_ALL='C.UTF-8')
+        environment.update(env or {})
+        if com is None:
+            cmd, args = EXE, []
+        else:
+            cmd, args = SIM, ['--fast', '--com', str(com)] + (['--log', log] if log else []) + ['--', EXE]
+        self.screen = pyte.Screen(80, 24)
+        self.stream = pyte.ByteStream(self.screen)
+        self.raw = b''
+        self.child = pexpect.spawn(cmd, args, cwd=work, env=environment, dimensions=(24, 80),
+                                   timeout=20)
+        self.wait(lambda: self.raw.endswith(b'Command> '), what='the prompt')
+
+    def pump(self, seconds):
+        try:
+            data = self.child.read_nonblocking(65536, timeout=seconds)
+        except pexpect.TIMEOUT:
+            return
+        except pexpect.EOF:
+            raise
+        self.raw += data
+        self.stream.feed(data)
+
+    def wait(self, done, timeout=10, what=''):
+        deadline = time.monotonic() + timeout
+        while not done():
+            if time.monotonic() > deadline:
+                raise AssertionError('waited for %s; the screen:\n%s\nthe bytes: %r'
+                                     % (what, self.text(), self.raw[-600:]))
+            self.pump(0.1)
+
+    def wait_for(self, text, timeout=10):
+        """Waits for text on the screen after the last prompt there was."""
+        self.wait(lambda: text in self.text(), timeout, repr(text))
+
+    def send(self, keys):
+        self.child.send(keys.encode('utf-8'))
+
+    def line(self):
+        """The screen line the cursor is on, without the blanks after it."""
+        return self.screen.display[self.screen.cursor.y].rstrip()
+
+    def settle(self):
+        """Reads until nothing more comes for a moment."""
+        before = None
+        while before != self.raw:
+            before = self.raw
+            self.pump(0.3)
+
+    def text(self):
+        return '\n'.join(line.rstrip() for line in self.screen.display)
+
+    def command(self, keys, done, prompt=b'Command> '):
+        """Types keys and Enter, then waits for done in the output after them
+        and for the next prompt (or question)."""
+        mark = len(self.raw)
+        self.send(keys + '\r')
+        self.wait(lambda: done in self.raw[mark:].decode('latin-1') and
+                  self.raw.endswith(prompt), what=repr(done))
+        return self.raw[mark:].decode('latin-1')
+
+    def end(self, keys='x\r'):
+        self.send(keys)
+        self.child.expect(pexpect.EOF)
+        self.raw += self.child.before
+        self.child.close()
+        return self.child.exitstatus
+
+
+class Editing(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix='dz-editing-')
+        shutil.copytree(EXAMPLES, self.work, dirs_exist_ok=True)
+        self.sessions = []
+
+    def tearDown(self):
+        for s in self.sessions:
+            if s.child.isalive():
+                s.child.terminate(force=True)
+        shutil.rmtree(self.work, ignore_errors=True)
+
+    def session(self, **kw):
+        s = Session(self.work, **kw)
+        self.sessions.append(s)
+        return s
+
+    def test_unique_command_prefix_completes_and_runs(self):
+        s = self.session()
+        s.send('dcon\t')
+        s.wait(lambda: s.line() == 'Command> dconfigure', what='dconfigure')
+        out = s.command('', 'Rule count 0')
+        self.assertIn('Configuration:', out)
+        self.assertNotIn('\a\aError', out)
+        self.assertEqual(s.end(), 0)
+
+    def test_two_tabs_list_the_candidates_and_run_nothing(self):
+        s = self.session()
+        mark = len(s.raw)
+        s.send('co\t\t')
+        s.wait(lambda: 'configure  connect' in s.text(), what='the list')
+        s.settle()
+        self.assertEqual(s.line(), 'Command> con')
+        rows = s.text().split('\n')
+        self.assertEqual(rows[rows.index('configure  connect') - 1], 'Command> con')
+        self.assertNotIn(b'Error', s.raw[mark:])
+        self.assertNotIn(b'Configuration items', s.raw[mark:])
+        self.assertEqual(s.end(ctrl('u') + 'x\r'), 0)
+
+    def test_file_names_complete_after_configure_and_rules(self):
+        os.mkdir(os.path.join(self.work, 'station files'))
+        shutil.copy(os.path.join(self.work, 'filters.rules'), os.path.join(self.work, 'grüße.rules'))
+        shutil.copy(os.path.join(self.work, 'station.cfg'),
+                    os.path.join(self.work, 'station files', 'home.cfg'))
+        s = self.session()
+        out = s.command('rules fil\t', 'Rules processed')
+        self.assertIn('Rules processed 13, implicit 1', out)
+        self.assertIn('Command> rules filters.rules', s.text())
+        # A folder, then a file in it; the blank belongs to the name.
+        s.send('configure stat\t')
+        s.wait(lambda: s.line() == 'Command> configure station', what='the shared part')
+        s.send(' \t')
+        s.wait(lambda: s.line() == 'Command> configure station files/', what='the folder')
+        out = s.command('\t', 'Configuration items')
+        self.assertIn('Command> configure station files/home.cfg', s.text())
+        self.assertIn('Configuration items processed 16', out)
+        # Characters of more than one byte, completed and edited over.
+        s.send(ctrl('l'))
+        out = s.command('rules grü\t', 'Rules processed')
+        self.assertIn('Command> rules grüße.rules', s.text())
+        out = s.command('rules grüxe.rules' + LEFT * 7 + BACKSPACE + 'ß', '\n')
+        self.assertIn('Rules processed 13, implicit 1', out)
+        self.assertEqual(s.end(), 0)
+
+    def test_ports_offered_are_those_whose_device_is_there(self):
+        # Every COM number leads nowhere but the simulator's (3) and one that
+        # is there but no serial device (5).
+        env = {'DIRIDUZEDE_COM%d' % n: '/nonexistent/ttyX%d' % n for n in range(1, 21)}
+        env['DIRIDUZEDE_COM5'] = '/dev/null'
+        del env['DIRIDUZEDE_COM3']
+        log = os.path.join(self.work, 'device.log')
+        s = self.session(com=3, env=env, log=log)
+        s.send('connect \t\t')
+        s.wait(lambda: s.line() == 'Command> connect' and '3  5' in s.text(), what='the ports')
+        self.assertNotIn('4', s.text().split('\n')[s.screen.cursor.y - 1])
+        # Looking for ports opened none: the device never powered on.
+        with open(log, encoding='latin-1') as f:
+            self.assertNotIn('power on', f.read())
+        s.send(ctrl('u') + 'conn co\t')
+        s.wait(lambda: s.line() == 'Command> conn com', what='com')
+        s.send('3 \t\t')
+        s.wait(lambda: '4800   9600   19200  38400  57600' in s.text(), what='the rates')
+        s.send('19\t')
+        s.wait(lambda: s.line() == 'Command> conn com3 19200', what='19200')
+        out = s.command('', 'Connected at 19200')
+        self.assertNotIn('\a\aError', out)
+        with open(log, encoding='latin-1') as f:
+            self.assertIn('power on', f.read())
+        # After baud, the rates alone.
+        s.send('baud 5\t')
+        s.wait(lambda: s.line() == 'Command> baud 57600', what='57600')
+        s.command(ctrl('u') + 'disconnect', 'Disconnected')
+        self.assertEqual(s.end(), 0)
+
+    def test_firmware_offers_ports_then_hex_files_first(self):
+        env = {'DIRIDUZEDE_COM%d' % n: '/nonexistent/ttyX%d' % n for n in range(1, 21)}
+        env['DIRIDUZEDE_COM2'] = '/dev/null'
+        open(os.path.join(self.work, 'a-notes.txt'), 'w').close()
+        s = self.session(env=env)
+        s.send('firmware \t')
+        s.wait(lambda: s.line() == 'Command> firmware 2', what='the one port')
+        s.send('\t\t')
+        s.wait(lambda: 'firmware.hex' in s.text(), what='the files')
+        listing = s.text().split('\n')[s.screen.cursor.y - 1]
+        self.assertTrue(listing.startswith('firmware.hex  '), listing)
+        self.assertIn('a-notes.txt', listing)
+        self.assertEqual(s.end(ctrl('u') + 'x\r'), 0)
+
+    def test_history_walks_back_through_what_ran(self):
+        s = self.session()
+        s.command('rules filters.rules', 'Rules processed')
+        s.command('.', 'Rules processed')
+        s.command('dconfigure', 'Rule count 1')
+        # The "." is stored as the line it ran: two steps back is that line.
+        s.send(UP + UP)
+        s.wait(lambda: s.line() == 'Command> rules filters.rules', what='the rules line')
+        s.send(DOWN)
+        s.wait(lambda: s.line() == 'Command> dconfigure', what='dconfigure again')
+        s.send(UP)
+        out = s.command('', 'Rules processed')
+        self.assertIn('Rules processed 13, implicit 1', out)
+        # An answer is not a command line of the history.
+        s.command('firmware 1 firmware.hex', 'WARNING!', QUESTION)
+        s.send('no\r')
+        s.wait_for('will NOT be updated!')
+        s.send(UP)
+        s.wait(lambda: s.line() == 'Command> firmware 1 firmware.hex', what='the firmware line')
+        self.assertEqual(s.end(ctrl('u') + 'x\r'), 0)
+
+    def test_editing_keys_give_the_edited_line(self):
+        cases = [
+            ('left arrow into the name', 'rules filtrs.rules' + LEFT * 8 + 'e'),
+            ('Home, right, Delete', 'rules xfilters.rules' + HOME + RIGHT * 6 + DELETE),
+            ('Backspace', 'rules filters.rulesxx' + BACKSPACE * 2),
+            ('Ctrl-A and Ctrl-E', 'filters.rul' + ctrl('a') + 'rules ' + ctrl('e') + 'es'),
+            ('End after Home', 'rules filters.rul' + HOME + END + 'es'),
+            ('Ctrl-K', 'rules filters.rulesabc' + LEFT * 3 + ctrl('k')),
+            ('Ctrl-U', 'configure station.cfg' + ctrl('u') + 'rules filters.rules'),
+            ('Ctrl-W', 'rules filters.rules junk' + ctrl('w') + BACKSPACE),
+            ('Ctrl-L', 'rules filters.rules' + ctrl('l')),
+        ]
+        s = self.session()
+        for name, keys in cases:
+            with self.subTest(name):
+                out = s.command(keys, '\n')
+                self.assertIn('Rules processed 13, implicit 1', out, out)
+        self.assertEqual(s.end(), 0)
+
+    def test_ctrl_d_ends_only_an_empty_line(self):
+        s = self.session()
+        s.send('rules fil' + ctrl('d'))
+        s.settle()
+        self.assertEqual(s.line(), 'Command> rules fil')
+        self.assertTrue(s.child.isalive())
+        out = s.command('ters.rules', 'Rules processed')
+        self.assertIn('Rules processed 13, implicit 1', out)
+        self.assertEqual(s.end(ctrl('d')), 1)
+        self.assertTrue(s.raw.endswith(b'Command> \r\n'), s.raw[-40:])
+
+    def test_ctrl_d_at_a_question_refuses_and_ends_the_input(self):
+        s = self.session()
+        s.command('firmware 1 firmware.hex', 'WARNING!', QUESTION)
+        s.send(ctrl('d'))
+        s.child.expect(pexpect.EOF)
+        s.raw += s.child.before
+        s.child.close()
+        self.assertTrue(s.raw.endswith(QUESTION + b'\r\nDiriduzede Firmware will NOT be updated!\r\n'
+                                       b'Command> \r\n'), s.raw[-120:])
+        self.assertEqual(s.child.exitstatus, 1)
+
+    def test_ctrl_c_drops_the_line(self):
+        s = self.session()
+        mark = len(s.raw)
+        s.send('rules filters.rules' + ctrl('c'))
+        s.wait(lambda: s.raw.endswith(b'Command> ') and len(s.raw) > mark + 30, what='a new prompt')
+        self.assertNotIn(b'Rules processed', s.raw[mark:])
+        rows = s.text().split('\n')
+        self.assertEqual(rows[s.screen.cursor.y - 1], 'Command> rules filters.rules^C')
+        self.assertEqual(s.line(), 'Command>')
+        out = s.command('rules filters.rules', 'Rules processed')
+        self.assertIn('\r\nRules processed 13, implicit 1\r\n', out)
+        self.assertEqual(s.end(), 0)
+
+    def test_ctrl_z_stops_and_fg_brings_the_line_back(self):
+        # Ctrl-C comes as a key while a line is edited; Ctrl-Z must still stop
+        # the program for the shell's job control.
+        env = dict(os.environ, TERM='xterm', PS1='$ ', LC_ALL='C.UTF-8')
+        shell = pexpect.spawn('bash', ['--norc', '--noprofile', '-i'], cwd=self.work, env=env,
+                              dimensions=(24, 80), timeout=20)
+        try:
+            shell.expect_exact('$ ')
+            shell.send('%s\r' % EXE)
+            shell.expect_exact('Command> ')
+            shell.send('rules fil\x1a')
+            shell.expect('Stopped')
+            shell.expect_exact('$ ')
+            shell.send('fg\r')
+            shell.expect_exact('Command> rules fil')
+            shell.send('ters.rules\r')
+            shell.expect_exact('Rules processed 13, implicit 1')
+            shell.send('x\r')
+            shell.expect_exact('$ ')
+            shell.send('echo status $?\r')
+            shell.expect(r'status (\d+)')
+            self.assertEqual(shell.match.group(1), b'0')
+        finally:
+            shell.terminate(force=True)
+
+    def test_questions_are_edited_without_history(self):
+        s = self.session(com=1)
+        out = s.command('firmware 1 firmware.hex', 'WARNING!', QUESTION)
+        # Up recalls nothing at a question; the answer is what the keys left.
+        s.send(UP + 'n' + BACKSPACE + 'y\r')
+        s.wait_for('Type the Enter key when you are ready to continue...')
+        self.assertIn('Do you want to continue (n or y)? [n]: y', s.text())
+        out = s.command('', 'Firmware update succeeded!')
+        self.assertNotIn('\a\aError', out)
+        out = s.command('firmware 1 firmware.hex', 'WARNING!', QUESTION)
+        s.send('y' + LEFT + DELETE + 'n\r')
+        s.wait_for('Diriduzede Firmware will NOT be updated!')
+        self.assertEqual(s.end(), 0)
+
+
+def main():
+    global EXE, SIM, EXAMPLES
+    EXE, SIM, EXAMPLES = (os.path.abspath(a) for a in sys.argv[1:4])
+    unittest.main(argv=[sys.argv[0]] + sys.argv[4:])
+
+
+if __name__ == '__main__':
+    main()
