@@ -94,4 +94,19 @@ void line_words_begin()
 
 char *line_word(const char *delimiters) { return split_word(line_words, delimiters); }
 
+int line_words_at() { return static_cast<int>(line_words.pos - line_buf); }
+
+void line_words_rest(char *rest)
+{
+    int at = line_words_at();
+    int end = line_comment_at == no_comment ? static_cast<int>(std::strlen(line_copy)) : line_comment_at;
+    while (at < end && std::strchr(" \t,", line_copy[at]) != nullptr)
+        at++;
+    while (end > at && std::strchr(" \t,", line_copy[end - 1]) != nullptr)
+        end--;
+    int n = at < end ? end - at : 0;
+    std::memcpy(rest, line_copy + at, static_cast<size_t>(n));
+    rest[n] = '\0';
+}
+
 bool after_comment(const char *word) { return line_comment_at != no_comment && word - line_buf > line_comment_at; }

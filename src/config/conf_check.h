@@ -1,0 +1,8 @@
+#pragma once
+
+// The warnings of --check-config on a file that conf_process read without
+// error: lines it accepted that their writer hardly meant as they read. The
+// reading itself is not repeated and conf_image is not touched. Returns the
+// number of warnings, or conf_check_failed when the file does not open again.
+constexpr int conf_check_failed = -1;
+int conf_check(const char *file_name);

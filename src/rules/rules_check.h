@@ -1,0 +1,8 @@
+#pragma once
+
+// The warnings of --check-rules on a file that rules_process has just read
+// without error, rule_table holding what it stored: rules it accepted that
+// their writer hardly meant as they read. Nothing is changed. Returns the
+// number of warnings, or rules_check_failed when the file does not open again.
+constexpr int rules_check_failed = -1;
+int rules_check(const char *file_name);
