@@ -29,6 +29,15 @@ bool same_word(const char *a, const char *b)
     return *a == *b;
 }
 
+// A comment that cuts a word short ("call N0CALL/P").
+void warn_comment_in_word()
+{
+    int start, length;
+    if (line_comment_in_word(&start, &length))
+        warn_at(line_number, "\"%.*s\" is cut at \"%c\", where a comment begins; put a blank before a comment",
+                length, line_copy + start, line_copy[line_comment_at]);
+}
+
 void warn_ignored(const char *what)
 {
     char rest[line_size];
@@ -273,6 +282,7 @@ void check_line(int length)
         given_at[item] = line_number;
     }
     check_item(item);
+    warn_comment_in_word();
 }
 
 } // namespace

@@ -109,4 +109,21 @@ void line_words_rest(char *rest)
     rest[n] = '\0';
 }
 
+bool line_comment_in_word(int *start, int *length)
+{
+    const char *separators = " \t,";
+    int at = line_comment_at;
+    if (at == no_comment || at == 0 || std::strchr(separators, line_copy[at - 1]) != nullptr)
+        return false;
+    int first = at;
+    while (first > 0 && std::strchr(separators, line_copy[first - 1]) == nullptr)
+        first--;
+    int end = at;
+    while (line_copy[end] != '\0' && std::strchr(separators, line_copy[end]) == nullptr)
+        end++;
+    *start = first;
+    *length = end - first;
+    return true;
+}
+
 bool after_comment(const char *word) { return line_comment_at != no_comment && word - line_buf > line_comment_at; }

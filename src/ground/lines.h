@@ -50,5 +50,10 @@ int line_words_at();
 // (line_size bytes) without the blanks and commas around them; "" for none.
 void line_words_rest(char *rest);
 
+// The line's comment begins inside a word, right after one of its
+// characters ("N0CALL/P"): that word of line_copy, from *start for *length
+// characters. false when the comment begins a word, or there is none.
+bool line_comment_in_word(int *start, int *length);
+
 // The word (a pointer into line_buf) begins after the comment's start.
 bool after_comment(const char *word);

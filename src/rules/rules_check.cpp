@@ -36,6 +36,15 @@ bool same_word(const char *a, const char *b)
     return *a == *b;
 }
 
+// A comment that cuts a word short ("call N0CALL/P").
+void warn_comment_in_word()
+{
+    int start, length;
+    if (line_comment_in_word(&start, &length))
+        warn_at(line_number, "\"%.*s\" is cut at \"%c\", where a comment begins; put a blank before a comment",
+                length, line_copy + start, line_copy[line_comment_at]);
+}
+
 void warn_ignored(const char *what)
 {
     char rest[line_size];
@@ -204,6 +213,7 @@ void check_line(int length)
             warn_at(line_number, "a second implicit line; this later line wins over line %ld", implicit_at);
         implicit_at = line_number;
         warn_ignored("command");
+        warn_comment_in_word();
         return;
     }
     if (next_record >= conf_image.rule_count)
@@ -231,6 +241,7 @@ void check_line(int length)
         break;
     }
     check_repeat(index);
+    warn_comment_in_word();
 }
 
 } // namespace

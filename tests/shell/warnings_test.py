@@ -64,6 +64,9 @@ CONFIG_CASES = [
      ['4: warning: "c" sets what line 1 set; this later line wins'], [b'Station Call\t  W1AW\t']),
     (b'position 10:00:00 20:00:00\nbase 11:00:00 21:00:00 ; the mast\n',
      ['2: warning: "base" sets what line 1 set; this later line wins'], [b'Base Lat  11.000000\tLon    21.00000\n']),
+    (b'call N0CALL/P\n',
+     ['1: warning: "N0CALL/P" is cut at "/", where a comment begins; put a blank before a comment'],
+     [b'Station Call\tN0CALL\t']),
 ]
 
 RULES_CASES = [
@@ -113,6 +116,9 @@ RULES_CASES = [
      ['3: warning: a second implicit line; this later line wins over line 1',
       '3: warning: words after the command are ignored: "now"'],
      [b'Pass   Implicit \n']),
+    (b'pass src N0CALL/P\n',
+     ['1: warning: "N0CALL/P" is cut at "/", where a comment begins; put a blank before a comment'],
+     [b'Pass   source    00   N0CALL   \n']),
 ]
 
 # Record lines of the firmware cases.
