@@ -294,6 +294,13 @@ int conf_check(const char *file_name)
         print_msg("\a\aError: cannot open %s\n", file_name);
         return conf_check_failed;
     }
+    int warnings = conf_check_read(file, file_name);
+    std::fclose(file);
+    return warnings;
+}
+
+int conf_check_read(std::FILE *file, const char *file_name)
+{
     warn_begin(file_name);
     line_read_begin();
     line_number = 0;
@@ -305,6 +312,5 @@ int conf_check(const char *file_name)
         line_number++;
         check_line(length);
     }
-    std::fclose(file);
     return warn_end();
 }

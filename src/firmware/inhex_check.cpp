@@ -88,6 +88,13 @@ int inhex_check(const char *file_name)
         print_msg("\a\aError: cannot open %s\n", file_name);
         return inhex_check_failed;
     }
+    int warnings = inhex_check_read(file, file_name);
+    std::fclose(file);
+    return warnings;
+}
+
+int inhex_check_read(std::FILE *file, const char *file_name)
+{
     found.clear();
     std::vector<hex_span> spans;
     unsigned long line_no = 0;
@@ -135,7 +142,6 @@ int inhex_check(const char *file_name)
     }
     bool read_failed = got == line_read_error;
     int read_errno = errno;
-    std::fclose(file);
     if (read_failed) {
         print_msg("\a\aError: cannot read the Firmware file after line %lu: %s\n", line_no,
                   std::strerror(read_errno));

@@ -253,6 +253,13 @@ int rules_check(const char *file_name)
         print_msg("\a\aError: cannot open %s\n", file_name);
         return rules_check_failed;
     }
+    int warnings = rules_check_read(file, file_name);
+    std::fclose(file);
+    return warnings;
+}
+
+int rules_check_read(std::FILE *file, const char *file_name)
+{
     warn_begin(file_name);
     line_read_begin();
     line_number = 0;
@@ -265,6 +272,5 @@ int rules_check(const char *file_name)
         line_number++;
         check_line(length);
     }
-    std::fclose(file);
     return warn_end();
 }
