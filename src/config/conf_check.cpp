@@ -21,31 +21,6 @@ int given_at[item_codes]; // line of the latest line that set an item, 0 for non
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-bool same_word(const char *a, const char *b)
-{
-    for (; *a != '\0' && *b != '\0'; a++, b++)
-        if (ascii_lower(*a) != ascii_lower(*b))
-            return false;
-    return *a == *b;
-}
-
-// A comment that cuts a word short ("call N0CALL/P").
-void warn_comment_in_word()
-{
-    int start, length;
-    if (line_comment_in_word(&start, &length))
-        warn_at(line_number, "\"%.*s\" is cut at \"%c\", where a comment begins; put a blank before a comment",
-                length, line_copy + start, line_copy[line_comment_at]);
-}
-
-void warn_ignored(const char *what)
-{
-    char rest[line_size];
-    line_words_rest(rest);
-    if (rest[0] != '\0')
-        warn_at(line_number, "words after the %s are ignored: \"%s\"", what, rest);
-}
-
 // Where read_int(token, int_skip_blanks | how) stops.
 const char *number_end(const char *p, bool prefixed)
 {
@@ -94,7 +69,7 @@ void check_number(const char *what, bool prefixed)
         else
             warn_at(line_number, "\"%s\" is no number and reads as %d", token, value);
     }
-    warn_ignored(what);
+    warn_ignored_words(line_number, what);
 }
 
 constexpr const char *yes_words[] = {"y", "yes", "t", "true", "e", "enable", "enabled", "1"};
@@ -107,14 +82,14 @@ void check_flag()
         return;
     bool known = false;
     for (const char *w : yes_words)
-        known = known || same_word(token, w);
+        known = known || word_equals(token, w);
     for (const char *w : no_words)
-        known = known || same_word(token, w);
+        known = known || word_equals(token, w);
     if (!known) {
         bool yes = std::strchr("1tTyYeE", token[0]) != nullptr;
         warn_at(line_number, "\"%s\" reads as %s; write y or n", token, yes ? "yes" : "no");
     }
-    warn_ignored("y | n value");
+    warn_ignored_words(line_number, "y | n value");
 }
 
 bool is_call_char(char c)
@@ -137,7 +112,7 @@ void check_call()
         return;
     if (odd_call(token, std::strlen(token)))
         warn_at(line_number, "the call sign \"%s\" holds characters other than letters, digits and -", token);
-    warn_ignored("call sign");
+    warn_ignored_words(line_number, "call sign");
 }
 
 void check_position()
@@ -282,7 +257,7 @@ void check_line(int length)
         given_at[item] = line_number;
     }
     check_item(item);
-    warn_comment_in_word();
+    warn_comment_in_word(line_number);
 }
 
 } // namespace

@@ -28,31 +28,6 @@ const char lon_end[] = "\t,#/;";
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-bool same_word(const char *a, const char *b)
-{
-    for (; *a != '\0' && *b != '\0'; a++, b++)
-        if (ascii_lower(*a) != ascii_lower(*b))
-            return false;
-    return *a == *b;
-}
-
-// A comment that cuts a word short ("call N0CALL/P").
-void warn_comment_in_word()
-{
-    int start, length;
-    if (line_comment_in_word(&start, &length))
-        warn_at(line_number, "\"%.*s\" is cut at \"%c\", where a comment begins; put a blank before a comment",
-                length, line_copy + start, line_copy[line_comment_at]);
-}
-
-void warn_ignored(const char *what)
-{
-    char rest[line_size];
-    line_words_rest(rest);
-    if (rest[0] != '\0')
-        warn_at(line_number, "words after the %s are ignored: \"%s\"", what, rest);
-}
-
 // The call sign pattern as the record holds it, in the form drules shows.
 void stored_call(const rule_rec &rec, char *text, size_t size)
 {
@@ -93,7 +68,7 @@ void check_call(const rule_rec &rec)
         stored_call(rec, stored, sizeof stored);
         warn_at(line_number, "the call sign \"%s\" is stored as \"%s\"", word, stored);
     }
-    warn_ignored("call sign");
+    warn_ignored_words(line_number, "call sign");
 }
 
 // A radius or range read as a plain number: what its trailing characters lost.
@@ -131,7 +106,7 @@ void check_circle(const rule_rec &rec)
                 static_cast<double>(radius));
     check_angle("latitude", lat_end, rule_get_float(rec, 2), axis_latitude);
     check_angle("longitude", lon_end, rule_get_float(rec, 3), axis_longitude);
-    warn_ignored("longitude");
+    warn_ignored_words(line_number, "longitude");
 }
 
 void check_compass(const rule_rec &rec)
@@ -139,7 +114,7 @@ void check_compass(const rule_rec &rec)
     line_word(word_end); // the direction: a whole name or the line was refused
     check_angle("latitude", lat_end, rule_get_float(rec, 2), axis_latitude);
     check_angle("longitude", lon_end, rule_get_float(rec, 3), axis_longitude);
-    warn_ignored("longitude");
+    warn_ignored_words(line_number, "longitude");
 }
 
 void check_rectangle(const rule_rec &rec)
@@ -158,7 +133,7 @@ void check_rectangle(const rule_rec &rec)
     else if (lon1 == lon2)
         warn_at(line_number, "both corners have the longitude %f: the rectangle covers nothing",
                 static_cast<double>(lon1));
-    warn_ignored("Longitude2");
+    warn_ignored_words(line_number, "Longitude2");
 }
 
 void check_sector(const rule_rec &rec)
@@ -172,7 +147,7 @@ void check_sector(const rule_rec &rec)
     check_plain("inner range", call_end, rule_get_float(rec, 3));
     const char *outer = check_plain("outer range", call_end, rule_get_float(rec, 4));
     if (outer != nullptr && !after_comment(outer))
-        warn_ignored("outer range");
+        warn_ignored_words(line_number, "outer range");
 }
 
 // Bytes of a record that make the rule: all but its line number.
@@ -199,7 +174,7 @@ void check_line(int length)
         return;
     bool action = false;
     for (const rule_action_row &row : rule_actions)
-        action = action || same_word(word, row.word);
+        action = action || word_equals(word, row.word);
     word = line_word(word_end);
     if (!action || word == nullptr || std::strchr("#/;", word[0]) != nullptr)
         return;
@@ -212,8 +187,8 @@ void check_line(int length)
         if (implicit_at != 0)
             warn_at(line_number, "a second implicit line; this later line wins over line %ld", implicit_at);
         implicit_at = line_number;
-        warn_ignored("command");
-        warn_comment_in_word();
+        warn_ignored_words(line_number, "command");
+        warn_comment_in_word(line_number);
         return;
     }
     if (next_record >= conf_image.rule_count)
@@ -241,7 +216,7 @@ void check_line(int length)
         break;
     }
     check_repeat(index);
-    warn_comment_in_word();
+    warn_comment_in_word(line_number);
 }
 
 } // namespace
