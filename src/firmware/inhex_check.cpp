@@ -74,9 +74,11 @@ void note_overlaps(std::vector<hex_span> &spans)
     for (size_t i = 0; i < overlaps.size() && i < overlaps_named; i++)
         note(overlaps[i].line, "this data record writes address 0x%08lX, which line %lu writes too",
              static_cast<unsigned long>(overlaps[i].address), overlaps[i].other);
-    if (overlaps.size() > overlaps_named)
-        note(overlaps[overlaps_named].line, "%lu more data records write addresses that another record writes",
-             static_cast<unsigned long>(overlaps.size() - overlaps_named));
+    if (overlaps.size() > overlaps_named) {
+        unsigned long more = static_cast<unsigned long>(overlaps.size() - overlaps_named);
+        note(overlaps[overlaps_named].line, "%lu more data record%s address%s that another record writes", more,
+             more == 1 ? " writes an" : "s write", more == 1 ? "" : "es");
+    }
 }
 
 } // namespace

@@ -142,6 +142,13 @@ FIRMWARE_CASES = [
      ['1: warning: no data record uses this extended address (0x00010000)',
       '4: warning: no data record uses this extended address (0x00010000)']),
     (b':0000000000\n' + EOF_REC, ['1: warning: no data record has data: the file holds no firmware']),
+    # The first twenty writes over another record are named, the rest counted.
+    (DATA0 * 22 + EOF_REC,
+     ['%d: warning: this data record writes address 0x00000000, which line 1 writes too' % n
+      for n in range(2, 22)] + ['22: warning: 1 more data record writes an address that another record writes']),
+    (DATA0 * 23 + EOF_REC,
+     ['%d: warning: this data record writes address 0x00000000, which line 1 writes too' % n
+      for n in range(2, 22)] + ['22: warning: 2 more data records write addresses that another record writes']),
 ]
 
 
