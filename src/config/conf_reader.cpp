@@ -11,7 +11,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <iterator>
 
 const conf_keyword conf_keywords[conf_keyword_count] = {
     {"call", item_call},           {"ssid", item_ssid},         {"position", item_position},

@@ -94,11 +94,10 @@ void line_words_begin()
 
 char *line_word(const char *delimiters) { return split_word(line_words, delimiters); }
 
-int line_words_at() { return static_cast<int>(line_words.pos - line_buf); }
-
 void line_words_rest(char *rest)
 {
-    int at = line_words_at();
+    // From where the next line_word() starts looking.
+    int at = static_cast<int>(line_words.pos - line_buf);
     int end = line_comment_at == no_comment ? static_cast<int>(std::strlen(line_copy)) : line_comment_at;
     while (at < end && std::strchr(" \t,", line_copy[at]) != nullptr)
         at++;

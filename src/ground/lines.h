@@ -42,10 +42,6 @@ extern int line_comment_at; // offset of the first comment character, or no_comm
 void line_words_begin();
 char *line_word(const char *delimiters);
 
-// Offset in line_buf where the next line_word() starts looking: the words
-// from there on are not taken yet.
-int line_words_at();
-
 // The words not taken yet, up to the line's comment, copied into rest
 // (line_size bytes) without the blanks and commas around them; "" for none.
 void line_words_rest(char *rest);
