@@ -260,6 +260,64 @@ double dmctodeg(const char *text)
     return result;
 }
 
+namespace {
+
+// Only the DMC notation has letters: a colon, or no letter at all, is one of
+// the other two.
+bool is_dmc(const char *text)
+{
+    if (std::strchr(text, ':') != nullptr)
+        return false;
+    for (const char *p = text; *p != '\0'; p++)
+        if (is_letter(*p))
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool angle_dropped_number(const char *text, const char **number, int *length, char *letter)
+{
+    if (text == nullptr || !is_dmc(text))
+        return false;
+    const char *field = text;
+    for (const char *p = text; *p != '\0'; p++) {
+        char c = *p;
+        bool unit = c == 'D' || c == 'd' || c == 'M' || c == 'm' || c == 'C' || c == 'c';
+        bool direction = is_north_east(c) || is_south_west(c);
+        if (direction) {
+            const char *start = field;
+            while (start < p && !is_digit(*start) && *start != '.' && *start != '+' && *start != '-')
+                start++;
+            const char *end = p;
+            while (end > start && is_blank(end[-1]))
+                end--;
+            bool digits = false;
+            for (const char *q = start; q < end; q++)
+                digits = digits || is_digit(*q);
+            if (digits) {
+                *number = start;
+                *length = static_cast<int>(end - start);
+                *letter = c;
+                return true;
+            }
+        }
+        if (unit || direction)
+            field = p + 1;
+    }
+    return false;
+}
+
+char angle_direction_letter(const char *text)
+{
+    if (text == nullptr || !is_dmc(text))
+        return 0;
+    for (const char *p = text; *p != '\0'; p++)
+        if (is_north_east(*p) || is_south_west(*p))
+            return *p;
+    return 0;
+}
+
 void cmd_angles()
 {
     std::fputs(angles_help, stdout);

@@ -2,6 +2,7 @@
 
 #include "angles/angles.h"
 #include "config/conf_image.h"
+#include "config/conf_keywords.h"
 #include "ground/console.h"
 #include "ground/lines.h"
 #include "ground/state.h"
@@ -10,35 +11,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <iterator>
 
-namespace {
-
-enum conf_item {
-    item_dstar = 2,
-    item_tnc = 3,
-    item_host = 4,
-    item_call = 9,
-    item_ssid = 10,
-    item_position = 11,
-    item_widemax = 14,
-    item_widetotal = 15,
-    item_haltonerr = 16,
-    item_dropmangld = 17,
-    item_fixvalid = 18,
-    item_relay = 19,
-    item_nsr = 20,
-    item_log = 32,
-    item_dupewin = 34,
-    item_digipath = 35,
-};
-
-struct conf_keyword {
-    const char *keyword;
-    int item;
-};
-
-constexpr conf_keyword conf_keywords[] = {
+const conf_keyword conf_keywords[conf_keyword_count] = {
     {"call", item_call},           {"ssid", item_ssid},         {"position", item_position},
     {"base", item_position},       {"log", item_log},           {"dropmangld", item_dropmangld},
     {"haltonerr", item_haltonerr}, {"fixvalid", item_fixvalid}, {"host", item_host},
@@ -46,7 +20,8 @@ constexpr conf_keyword conf_keywords[] = {
     {"relay", item_relay},         {"widemax", item_widemax},   {"widetotal", item_widetotal},
     {"dupewin", item_dupewin},     {"digipath", item_digipath},
 };
-static_assert(std::size(conf_keywords) == 17);
+
+namespace {
 
 // Result codes of conf_process.
 constexpr int conf_no_name = -1;
@@ -59,13 +34,7 @@ constexpr int conf_in_comment = -8;
 constexpr int conf_bad_argument = -11;
 constexpr int conf_no_handler = -70;
 
-constexpr const char *keyword_delims = " \t,";
-constexpr const char *argument_delims = "#/; \t,";
-constexpr const char *digi_path_delims = "#/; \t";
-
 constexpr int call_max = 6;
-constexpr int digi_component_max = 8;
-constexpr int digi_slots = 8;
 constexpr int wide_limit = 6;
 
 int line_number;

@@ -94,4 +94,35 @@ void line_words_begin()
 
 char *line_word(const char *delimiters) { return split_word(line_words, delimiters); }
 
+void line_words_rest(char *rest)
+{
+    // From where the next line_word() starts looking.
+    int at = static_cast<int>(line_words.pos - line_buf);
+    int end = line_comment_at == no_comment ? static_cast<int>(std::strlen(line_copy)) : line_comment_at;
+    while (at < end && std::strchr(" \t,", line_copy[at]) != nullptr)
+        at++;
+    while (end > at && std::strchr(" \t,", line_copy[end - 1]) != nullptr)
+        end--;
+    int n = at < end ? end - at : 0;
+    std::memcpy(rest, line_copy + at, static_cast<size_t>(n));
+    rest[n] = '\0';
+}
+
+bool line_comment_in_word(int *start, int *length)
+{
+    const char *separators = " \t,";
+    int at = line_comment_at;
+    if (at == no_comment || at == 0 || std::strchr(separators, line_copy[at - 1]) != nullptr)
+        return false;
+    int first = at;
+    while (first > 0 && std::strchr(separators, line_copy[first - 1]) == nullptr)
+        first--;
+    int end = at;
+    while (line_copy[end] != '\0' && std::strchr(separators, line_copy[end]) == nullptr)
+        end++;
+    *start = first;
+    *length = end - first;
+    return true;
+}
+
 bool after_comment(const char *word) { return line_comment_at != no_comment && word - line_buf > line_comment_at; }

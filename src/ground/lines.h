@@ -42,5 +42,14 @@ extern int line_comment_at; // offset of the first comment character, or no_comm
 void line_words_begin();
 char *line_word(const char *delimiters);
 
+// The words not taken yet, up to the line's comment, copied into rest
+// (line_size bytes) without the blanks and commas around them; "" for none.
+void line_words_rest(char *rest);
+
+// The line's comment begins inside a word, right after one of its
+// characters ("N0CALL/P"): that word of line_copy, from *start for *length
+// characters. false when the comment begins a word, or there is none.
+bool line_comment_in_word(int *start, int *length);
+
 // The word (a pointer into line_buf) begins after the comment's start.
 bool after_comment(const char *word);

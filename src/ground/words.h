@@ -33,6 +33,9 @@ int prefix_lookup(const char *word, const Row (&rows)[N], const char *const Row:
     return count > 1 ? prefix_ambiguous : found;
 }
 
+// The two words are the same but for case (ASCII letters only).
+bool word_equals(const char *a, const char *b);
+
 char ascii_lower(char c);
 char ascii_upper(char c);
 

@@ -108,10 +108,9 @@ int fail_value(int code, const char *text, double value)
     return code;
 }
 
-// A plain decimal number: optional sign, digits with an optional fraction,
-// an optional exponent. Text that does not begin with a number reads as 0;
-// nothing else (no blanks, hexadecimal, infinity or NaN) is taken.
-double plain_number(const char *text)
+} // namespace
+
+size_t plain_number_length(const char *text)
 {
     const char *p = text;
     if (*p == '+' || *p == '-')
@@ -128,7 +127,7 @@ double plain_number(const char *text)
         count += static_cast<size_t>(p - fraction);
     }
     if (count == 0)
-        return 0.0;
+        return 0;
     if (*p == 'e' || *p == 'E') {
         const char *q = p + 1;
         if (*q == '+' || *q == '-')
@@ -139,8 +138,19 @@ double plain_number(const char *text)
             p = q;
         }
     }
+    return static_cast<size_t>(p - text);
+}
+
+namespace {
+
+// A plain decimal number, as far as plain_number_length reaches. Text that
+// does not begin with a number reads as 0.
+double plain_number(const char *text)
+{
+    size_t length = plain_number_length(text);
+    if (length == 0)
+        return 0.0;
     char number[sizeof line_buf];
-    size_t length = static_cast<size_t>(p - text);
     std::memcpy(number, text, length);
     number[length] = '\0';
     return std::strtod(number, nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 // Reads a rules file into rule_table, rule_count and implicit_action.
@@ -12,6 +13,11 @@ constexpr int rules_read_failed = -72;
 // The part of rules_process after the file is open: reads it to its end or to
 // its first bad line. The caller closes the file.
 int rules_read(std::FILE *file, const char *name);
+
+// How many characters of text a circle radius or sector range reads: an
+// optional sign, digits with an optional fraction, an optional exponent; 0
+// when text does not begin with a number.
+size_t plain_number_length(const char *text);
 
 // The rules command.
 void cmd_rules();

@@ -24,6 +24,7 @@ enum opt_code {
     opt_check_config,
     opt_check_rules,
     opt_check_firmware,
+    opt_strict,
     opt_list_ports,
     opt_trace,
 };
@@ -40,6 +41,7 @@ constexpr opt_row opt_table[] = {
     {opt_check_config, "check-config", "FILE", "check a station configuration file as configure does"},
     {opt_check_rules, "check-rules", "FILE", "check a packet filter rules file as rules does"},
     {opt_check_firmware, "check-firmware", "FILE", "check an Intel HEX firmware file as firmware does"},
+    {opt_strict, "strict", nullptr, "with the checks: any warning fails them, as an error does"},
     {opt_list_ports, "list-ports", nullptr, "list the serial ports and their states"},
     {opt_trace, "trace", "FILE", "write every byte that crosses the serial line to FILE"},
     {opt_help, "help", nullptr, "display this help and exit"},
@@ -92,6 +94,9 @@ void print_help()
                 "\n"
                 "The checks read their files in the order given, with no port and no\n"
                 "prompt; --list-ports lists and ends too. --trace goes with the prompt.\n"
+                "A file that reads is then looked over for lines that read otherwise\n"
+                "than their writer probably meant: each gives a line FILE:LINE: warning:\n"
+                "on standard output, and a count of them follows.\n"
                 "\n"
                 "Options:\n",
                 program_name);
@@ -109,7 +114,8 @@ void print_help()
     std::printf("\n"
                 "Exit status: 0 after exit, quit or x, or when every file checked passed;\n"
                 "1 at the end of the input; 2 for a bad command line or a file that\n"
-                "failed its check; 3 when a port read fails.\n");
+                "failed its check (or gave a warning, with --strict); 3 when a port\n"
+                "read fails.\n");
 }
 
 void print_version()
@@ -162,6 +168,9 @@ int parse_options(int argc, char **argv, cli_options *opts)
         case opt_trace:
             opts->trace = optarg;
             break;
+        case opt_strict:
+            opts->strict = true;
+            break;
         case opt_check_config:
         case opt_check_rules:
         case opt_check_firmware:
@@ -177,6 +186,8 @@ int parse_options(int argc, char **argv, cli_options *opts)
     }
     if (optind < argc)
         return refuse("unexpected argument '%s'", argv[optind]);
+    if (opts->strict && opts->check_count == 0)
+        return refuse("option '--strict' goes with --check-config, --check-rules or --check-firmware");
     return 0;
 }
 
@@ -198,5 +209,5 @@ int run_options(const cli_options *opts)
         return -1;
     if (opts->list_ports)
         list_ports();
-    return run_checks(opts->checks, opts->check_count);
+    return run_checks(opts->checks, opts->check_count, opts->strict);
 }

@@ -21,6 +21,7 @@ struct cli_options {
     const char *trace;                // --trace FILE, nullptr for none
     cli_check checks[cli_max_checks]; // --check-config, --check-rules, --check-firmware
     int check_count;                  // in the order given
+    bool strict;                      // --strict: a warning fails the checks
 };
 
 // The exit status of a command line that is refused, and of checks where a

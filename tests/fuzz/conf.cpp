@@ -4,6 +4,7 @@
 
 #include "fuzz.h"
 
+#include "config/conf_check.h"
 #include "config/conf_image.h"
 #include "config/conf_reader.h"
 #include "ground/state.h"
@@ -44,6 +45,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     std::FILE *f = fuzz_file(data, size);
     int rc = conf_read(f, "fuzz.cfg");
+    // The warnings of a file that read: they change nothing that was read.
+    if (rc == 0) {
+        conf_image_t before = conf_image;
+        std::rewind(f);
+        if (conf_check_read(f, "fuzz.cfg") < 0)
+            fuzz_fail("conf_check_read failed on a file that read");
+        if (std::memcmp(&before, &conf_image, sizeof before) != 0)
+            fuzz_fail("conf_check_read changed the image");
+    }
     std::fclose(f);
 
     // No name, no open, no read error and no internal error can come here.

@@ -6,6 +6,7 @@
 #include "fuzz.h"
 
 #include "firmware/inhex.h"
+#include "firmware/inhex_check.h"
 
 #include <cstring>
 #include <string>
@@ -131,6 +132,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     std::FILE *f = fuzz_file(data, size);
     int got = inhexverify(f);
+    // The warnings of a file that passed.
+    if (got > 0) {
+        std::rewind(f);
+        if (inhex_check_read(f, "fuzz.hex") < 0)
+            fuzz_fail("inhex_check_read failed on a file that passed");
+    }
     std::fclose(f);
     int want = ref_verify(data, size);
     if (want == refused ? got >= 0 || got == -1 : got != want)

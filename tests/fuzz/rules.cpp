@@ -7,6 +7,7 @@
 #include "config/conf_image.h"
 #include "ground/state.h"
 #include "rules/rule_table.h"
+#include "rules/rules_check.h"
 #include "rules/rules_reader.h"
 
 #include <cstring>
@@ -45,6 +46,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     std::FILE *f = fuzz_file(data, size);
     int rc = rules_read(f, "fuzz.rules");
+    // The warnings of a file that read: they change nothing that was read.
+    if (rc == 0) {
+        static rule_rec before[rule_max];
+        std::memcpy(before, rule_table, sizeof before);
+        std::rewind(f);
+        if (rules_check_read(f, "fuzz.rules") < 0)
+            fuzz_fail("rules_check_read failed on a file that read");
+        if (std::memcmp(before, rule_table, sizeof before) != 0)
+            fuzz_fail("rules_check_read changed the rule table");
+    }
     std::fclose(f);
 
     // No read error and no internal error can come here.

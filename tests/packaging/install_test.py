@@ -14,6 +14,7 @@ CMAKE, BUILD, VERSION = sys.argv[1], sys.argv[2], sys.argv[3]
 EXPECTED = {
     'bin/diriduzede', 'bin/diriduzede-sim',
     'share/man/man1/diriduzede.1', 'share/man/man1/diriduzede-sim.1',
+    'share/man/man5/diriduzede-station.5', 'share/man/man5/diriduzede-rules.5',
     'share/doc/diriduzede/README.md', 'share/doc/diriduzede/LICENSE',
     'share/doc/diriduzede/copyright', 'share/doc/diriduzede/changelog',
     'share/doc/diriduzede/examples/station.cfg', 'share/doc/diriduzede/examples/filters.rules',

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""The manual pages: mandoc's lint finds nothing, and each page documents
-exactly the options its program's --help lists.
+"""The manual pages: mandoc's lint finds nothing, and each program's page
+documents exactly the options its --help lists.
 
 Usage: man_test.py MAN_DIR UTILITY SIMULATOR [unittest arguments]
 """
@@ -13,7 +13,11 @@ import tempfile
 import unittest
 
 MAN_DIR = UTILITY = SIM = None
-PAGES = ('diriduzede.1', 'diriduzede-sim.1')
+PAGES = ('diriduzede.1', 'diriduzede-sim.1', 'diriduzede-station.5', 'diriduzede-rules.5')
+
+
+def section_dir(page):
+    return 'man' + page.rsplit('.', 1)[1]
 
 
 def help_options(exe):
@@ -34,12 +38,12 @@ class ManPages(unittest.TestCase):
             self.skipTest('mandoc is not installed (scripts/deps.sh installs it)')
         with tempfile.TemporaryDirectory(prefix='dz-man-') as manpath:
             # The pages refer to each other: lint them installed side by side.
-            os.mkdir(os.path.join(manpath, 'man1'))
             for p in PAGES:
-                shutil.copy(os.path.join(MAN_DIR, p), os.path.join(manpath, 'man1'))
+                os.makedirs(os.path.join(manpath, section_dir(p)), exist_ok=True)
+                shutil.copy(os.path.join(MAN_DIR, p), os.path.join(manpath, section_dir(p)))
             subprocess.run([makewhatis, manpath], check=True)
             r = subprocess.run([mandoc, '-Tlint', '-W', 'style', '-M', manpath]
-                               + [os.path.join(manpath, 'man1', p) for p in PAGES],
+                               + [os.path.join(manpath, section_dir(p), p) for p in PAGES],
                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
             self.assertEqual((r.returncode, r.stdout.decode()), (0, ''))
 

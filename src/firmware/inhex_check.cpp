@@ -1,0 +1,171 @@
+#include "firmware/inhex_check.h"
+
+#include "firmware/inhex.h"
+#include "ground/console.h"
+#include "ground/lines.h"
+#include "ground/warnings.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+// The whole file is seen before a warning can be placed (an extended address
+// is unused only if no data record follows it), so the warnings are gathered
+// and printed in line order at the end.
+
+namespace {
+
+struct hex_warning {
+    unsigned long line;
+    std::string text;
+};
+
+// The bytes one data record writes, [start, end).
+struct hex_span {
+    unsigned long long start;
+    unsigned long long end;
+    unsigned long line;
+};
+
+// Writes to addresses written before: the first few named one by one.
+constexpr size_t overlaps_named = 20;
+
+std::vector<hex_warning> found;
+
+void note(unsigned long line, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+
+void note(unsigned long line, const char *fmt, ...)
+{
+    char text[256];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(text, sizeof text, fmt, ap);
+    va_end(ap);
+    found.push_back({line, text});
+}
+
+void note_overlaps(std::vector<hex_span> &spans)
+{
+    std::sort(spans.begin(), spans.end(), [](const hex_span &a, const hex_span &b) {
+        return a.start != b.start ? a.start < b.start : a.line < b.line;
+    });
+    struct overlap {
+        unsigned long line;
+        unsigned long other;
+        unsigned long long address;
+    };
+    std::vector<overlap> overlaps;
+    unsigned long long reach = 0;
+    unsigned long reach_line = 0;
+    for (const hex_span &s : spans) {
+        if (reach_line != 0 && s.start < reach)
+            overlaps.push_back({std::max(s.line, reach_line), std::min(s.line, reach_line), s.start});
+        if (reach_line == 0 || s.end > reach) {
+            reach = s.end;
+            reach_line = s.line;
+        }
+    }
+    std::sort(overlaps.begin(), overlaps.end(),
+              [](const overlap &a, const overlap &b) { return a.line < b.line; });
+    for (size_t i = 0; i < overlaps.size() && i < overlaps_named; i++)
+        note(overlaps[i].line, "this data record writes address 0x%08lX, which line %lu writes too",
+             static_cast<unsigned long>(overlaps[i].address), overlaps[i].other);
+    if (overlaps.size() > overlaps_named) {
+        unsigned long more = static_cast<unsigned long>(overlaps.size() - overlaps_named);
+        note(overlaps[overlaps_named].line, "%lu more data record%s address%s that another record writes", more,
+             more == 1 ? " writes an" : "s write", more == 1 ? "" : "es");
+    }
+}
+
+} // namespace
+
+int inhex_check(const char *file_name)
+{
+    std::FILE *file = open_input_file(file_name, "r");
+    if (file == nullptr) {
+        print_msg("\a\aError: cannot open %s\n", file_name);
+        return inhex_check_failed;
+    }
+    int warnings = inhex_check_read(file, file_name);
+    std::fclose(file);
+    return warnings;
+}
+
+int inhex_check_read(std::FILE *file, const char *file_name)
+{
+    found.clear();
+    std::vector<hex_span> spans;
+    unsigned long line_no = 0;
+    unsigned long first_record = 0, last_record = 0, eof_line = 0;
+    unsigned long after_eof = 0, first_after_eof = 0;
+    unsigned long long base = 0;
+    unsigned long base_line = 0; // an extended address no data record has used yet
+    bool data = false;
+    char line[fw_line_size];
+    int got;
+    while ((got = fw_read_line(file, line)) >= 0) {
+        line_no++;
+        if (inhex_check_line(line, got, line_no, false) != hex_record)
+            continue;
+        if (first_record == 0)
+            first_record = line_no;
+        last_record = line_no;
+        if (eof_line != 0 && after_eof++ == 0)
+            first_after_eof = line_no;
+        unsigned length = static_cast<uint8_t>(hex_field(line + 1, 2));
+        unsigned long long offset = static_cast<uint16_t>(hex_field(line + 3, 4));
+        unsigned long long value = length >= 2 ? static_cast<uint16_t>(hex_field(line + 9, 4)) : 0;
+        switch (line[8]) {
+        case '0':
+            if (length > 0) {
+                data = true;
+                spans.push_back({base + offset, base + offset + length, line_no});
+                base_line = 0;
+            }
+            break;
+        case '1':
+            if (eof_line == 0)
+                eof_line = line_no;
+            break;
+        case '2':
+        case '4':
+            if (base_line != 0)
+                note(base_line, "no data record uses this extended address (0x%08lX)", static_cast<unsigned long>(base));
+            base = line[8] == '2' ? value << 4 : value << 16;
+            base_line = line_no;
+            break;
+        default:
+            break;
+        }
+    }
+    bool read_failed = got == line_read_error;
+    int read_errno = errno;
+    if (read_failed) {
+        print_msg("\a\aError: cannot read the Firmware file after line %lu: %s\n", line_no,
+                  std::strerror(read_errno));
+        return inhex_check_failed;
+    }
+
+    if (base_line != 0)
+        note(base_line, "no data record uses this extended address (0x%08lX)", static_cast<unsigned long>(base));
+    if (first_record != 0 && !data)
+        note(first_record, "no data record has data: the file holds no firmware");
+    if (last_record != 0 && eof_line == 0)
+        note(last_record, "no end-of-file record (:00000001FF) after this last record: the file may be cut short");
+    if (after_eof > 0)
+        note(first_after_eof, "%lu record%s after the end-of-file record of line %lu", after_eof,
+             after_eof == 1 ? "" : "s", eof_line);
+    note_overlaps(spans);
+
+    std::stable_sort(found.begin(), found.end(),
+                     [](const hex_warning &a, const hex_warning &b) { return a.line < b.line; });
+    warn_begin(file_name);
+    for (const hex_warning &w : found)
+        warn_at(static_cast<long>(w.line), "%s", w.text.c_str());
+    found.clear();
+    return warn_end();
+}
