@@ -27,10 +27,10 @@ else
   trap 'rm -rf "$work"' EXIT
 fi
 
-# build DIR UMASK [FAKETIME-OFFSET]: a fresh checkout of the commit in DIR,
-# both packages built there. SOURCE_DATE_EPOCH is left to the build to find.
+# build DIR UMASK TZ [FAKETIME-OFFSET]: a fresh checkout of the commit in
+# DIR, both packages built there. SOURCE_DATE_EPOCH is left to the build to find.
 build() {
-  local dir=$1 mask=$2 offset=${3:-}
+  local dir=$1 mask=$2 zone=$3 offset=${4:-}
   local clock=()
   [ -z "$offset" ] || clock=(faketime -f "$offset")
   mkdir -p "$(dirname "$dir")"
@@ -40,6 +40,7 @@ build() {
     cd "$dir"
     git checkout -q --detach "$commit"
     unset SOURCE_DATE_EPOCH
+    export TZ="$zone"
     # The tests are not in the packages: the programs build alone.
     "${clock[@]}" cmake --preset default -DBUILD_TESTING=OFF
     "${clock[@]}" cmake --build --preset default
@@ -53,10 +54,10 @@ build() {
 a="$work/a/diriduzede"
 b="$work/second/checkout-of/diriduzede-at-a-longer-path"
 start=$SECONDS
-echo "Building ${commit:0:7} in $a (umask 022, today's clock)..." >&2
-build "$a" 022
-echo "Building ${commit:0:7} in $b (umask 077, the clock 400 days ahead)..." >&2
-build "$b" 077 +400d
+echo "Building ${commit:0:7} in $a (umask 022, today's clock, UTC)..." >&2
+build "$a" 022 UTC
+echo "Building ${commit:0:7} in $b (umask 077, the clock 400 days ahead, time zone UTC+13)..." >&2
+build "$b" 077 XST-13 +400d
 
 # The artefacts, by their path in a build folder.
 one() {  # the single file a glob names in build A
