@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the .deb and the Windows zip of the last commit twice, in two
-# temporary folders with different paths, clock times and umasks, and checks
-# that both builds give the same bytes: the .deb, the programs in it, the zip
-# and diriduzede.exe. On a difference it shows what differs, with diffoscope
-# when it is installed. Takes about five minutes on two cores.
+# temporary folders with different paths, clock times, umasks and time zones,
+# and checks that both builds give the same bytes: the .deb, the programs in
+# it, the zip and diriduzede.exe. On a difference it shows what differs, with
+# diffoscope when it is installed. Takes about a minute on two cores.
 # Usage: scripts/repro.sh [--keep]   (--keep leaves the two builds in place)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
