@@ -22,7 +22,11 @@ DOS_EPOCH = 315532800
 
 
 def fixed_time():
-    epoch = os.environ.get('SOURCE_DATE_EPOCH', '')
+    """The members' time; today's when SOURCE_DATE_EPOCH is not set (the build
+    has warned that it cannot be repeated then)."""
+    epoch = os.environ.get('SOURCE_DATE_EPOCH')
+    if epoch is None:
+        return time.gmtime()[:6]
     if not epoch.isdigit():
         sys.exit('fixed-form.py: SOURCE_DATE_EPOCH is %r, not a number of seconds' % epoch)
     return time.gmtime(max(int(epoch), DOS_EPOCH))[:6]

@@ -6,6 +6,7 @@ clock or file system leaves.
 
 Usage: package_form_test.py CMAKE SOURCE_DIR [unittest arguments]
 """
+import calendar
 import gzip
 import os
 import shutil
@@ -13,6 +14,7 @@ import stat
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import zipfile
 
@@ -139,18 +141,32 @@ class Zip(unittest.TestCase):
                     if not i.is_dir():
                         self.assertEqual(z.read(i), i.filename.encode() * 50)
 
-    def test_without_epoch_it_refuses(self):
+    def test_epoch_that_is_no_number_is_refused(self):
         path = self.messy_zip('a.zip', ['x.txt'], 0o644, (2027, 1, 1, 0, 0, 0), 0)
         with open(path, 'rb') as f:
             before = f.read()
+        for epoch in ('', '17971229x', '-1'):
+            with self.subTest(epoch=epoch):
+                r = fixed_form(path, epoch=epoch)
+                self.assertNotEqual(r.returncode, 0)
+                self.assertIn(b'SOURCE_DATE_EPOCH', r.stdout)
+                with open(path, 'rb') as f:
+                    self.assertEqual(f.read(), before)
+
+    def test_without_epoch_today_but_still_sorted(self):
+        path = self.messy_zip('a.zip', ['b.txt', 'a.txt'], 0o600, (2027, 1, 1, 0, 0, 0), 1000)
         env = dict(os.environ)
         env.pop('SOURCE_DATE_EPOCH', None)
+        before = time.time()
         r = subprocess.run([sys.executable, os.path.join(SOURCE, 'packaging', 'fixed-form.py'), path],
                            env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-        self.assertNotEqual(r.returncode, 0)
-        self.assertIn(b'SOURCE_DATE_EPOCH', r.stdout)
-        with open(path, 'rb') as f:
-            self.assertEqual(f.read(), before)
+        self.assertEqual(r.returncode, 0, r.stdout)
+        with zipfile.ZipFile(path) as z:
+            self.assertEqual(z.namelist(), ['a.txt', 'b.txt'])
+            for i in z.infolist():
+                stamp = calendar.timegm(i.date_time + (0, 0, 0))
+                self.assertLessEqual(abs(stamp - before), 10)
+                self.assertEqual(i.extra, b'')
 
 
 def ar_member(name, data, mode):
