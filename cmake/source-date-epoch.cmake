@@ -5,11 +5,18 @@
 function(dz_source_date_epoch var source_dir)
   set(epoch "$ENV{SOURCE_DATE_EPOCH}")
   if(epoch STREQUAL "")
-    execute_process(COMMAND git -C "${source_dir}" log -1 --format=%ct
-                    OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE
+    # The source's own history only, not that of a checkout it was unpacked in.
+    execute_process(COMMAND git -C "${source_dir}" rev-parse --show-toplevel
+                    OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE
                     RESULT_VARIABLE rc ERROR_QUIET)
-    if(NOT rc EQUAL 0)
-      set(epoch "")
+    file(REAL_PATH "${source_dir}" source_dir)
+    if(rc EQUAL 0 AND top STREQUAL source_dir)
+      execute_process(COMMAND git -C "${source_dir}" log -1 --format=%ct
+                      OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE
+                      RESULT_VARIABLE rc ERROR_QUIET)
+      if(NOT rc EQUAL 0)
+        set(epoch "")
+      endif()
     endif()
   endif()
   if(NOT epoch STREQUAL "" AND NOT epoch MATCHES "^[0-9]+$")
