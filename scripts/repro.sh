@@ -35,18 +35,16 @@ build() {
   [ -z "$offset" ] || clock=(faketime -f "$offset")
   mkdir -p "$(dirname "$dir")"
   git clone -q --shared --no-checkout "$(git rev-parse --path-format=absolute --git-common-dir)" "$dir"
+  # (set -e does not hold in a subshell whose status is tested: hence the &&.)
   (
-    umask "$mask"
-    cd "$dir"
-    git checkout -q --detach "$commit"
-    unset SOURCE_DATE_EPOCH
-    export TZ="$zone"
+    umask "$mask" && cd "$dir" && git checkout -q --detach "$commit" &&
+    unset SOURCE_DATE_EPOCH && export TZ="$zone" &&
     # The tests are not in the packages: the programs build alone.
-    "${clock[@]}" cmake --preset default -DBUILD_TESTING=OFF
-    "${clock[@]}" cmake --build --preset default
-    "${clock[@]}" cpack --preset deb
-    "${clock[@]}" cmake --preset windows
-    "${clock[@]}" cmake --build --preset windows
+    "${clock[@]}" cmake --preset default -DBUILD_TESTING=OFF &&
+    "${clock[@]}" cmake --build --preset default &&
+    "${clock[@]}" cpack --preset deb &&
+    "${clock[@]}" cmake --preset windows &&
+    "${clock[@]}" cmake --build --preset windows &&
     "${clock[@]}" cpack --preset windows-zip
   ) >"$dir.log" 2>&1 || { echo "The build in $dir failed:" >&2; tail -n 30 "$dir.log" >&2; exit 1; }
 }
