@@ -7,12 +7,6 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 scripts/deps.sh srecord
-echo "Building the utility and the simulator..." >&2
-build_log="$(mktemp "${TMPDIR:-/tmp}/dz-bench-build.XXXXXX")"
-if ! { cmake --preset default && cmake --build --preset default --target diriduzede diriduzede-sim; } \
-    >"$build_log" 2>&1; then
-  cat "$build_log" >&2; rm -f "$build_log"; exit 1
-fi
-rm -f "$build_log"
+scripts/build-programs.sh
 cc -O2 -Wall -Wextra -o build/measure bench/measure.c
 exec python3 bench/bench.py "$root/build"

@@ -6,16 +6,20 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 scripts/deps.sh
-echo "Building the utility and the simulator (first time: about half a minute)..." >&2
-build_log="$(mktemp "${TMPDIR:-/tmp}/dz-demo-build.XXXXXX")"
-if ! { cmake --preset default && cmake --build --preset default --target diriduzede diriduzede-sim; } \
-    >"$build_log" 2>&1; then
-  cat "$build_log" >&2; rm -f "$build_log"; exit 1
-fi
-rm -f "$build_log"
+scripts/build-programs.sh
 for a in "$@"; do
   case "$a" in
-    --help|-h|--version) exec "$root/build/diriduzede-sim" "$a" ;;
+    --help|-h)
+      cat <<'USAGE'
+Usage: scripts/demo.sh [simulator options]
+Starts the utility in examples/ with a simulated Diriduzede as COM1. The
+options go to the simulated device, to make it misbehave; the demo gives it
+--com 1 and --log build/demo-device.log itself. They are diriduzede-sim's
+options, listed in its own usage:
+
+USAGE
+      exec "$root/build/diriduzede-sim" --help ;;
+    --version) exec "$root/build/diriduzede-sim" --version ;;
   esac
 done
 log="$root/build/demo-device.log"

@@ -1,0 +1,20 @@
+# A launcher: runs the command after "--" with SOURCE_DATE_EPOCH set, so that
+# the linker stamps the Windows exe with the last commit's time, not the clock.
+# Usage: cmake -DDZ_SOURCE_DIR=<dir> -P with-source-date-epoch.cmake -- command...
+include(${CMAKE_CURRENT_LIST_DIR}/source-date-epoch.cmake)
+dz_export_source_date_epoch("${DZ_SOURCE_DIR}")
+set(command "")
+set(seen_dashes FALSE)
+math(EXPR last "${CMAKE_ARGC} - 1")
+foreach(i RANGE ${last})
+  if(seen_dashes)
+    list(APPEND command "${CMAKE_ARGV${i}}")
+  elseif(CMAKE_ARGV${i} STREQUAL "--")
+    set(seen_dashes TRUE)
+  endif()
+endforeach()
+execute_process(COMMAND ${command} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  list(GET command 0 tool)
+  message(FATAL_ERROR "${tool} failed: ${rc}")
+endif()
