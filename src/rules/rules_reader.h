@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ground/state.h"
+
 #include <cstdio>
 
 // Reads a rules file into rule_table, rule_count and implicit_action.
@@ -14,4 +16,4 @@ constexpr int rules_read_failed = -72;
 int rules_read(std::FILE *file, const char *name);
 
 // The rules command.
-void cmd_rules();
+handler_result cmd_rules();

@@ -1,6 +1,3 @@
-#include "config/conf_image.h"
-#include "ground/console.h"
-#include "shell/commands.h"
 #include "shell/options.h"
 
 #include <cstdio>
@@ -14,9 +11,5 @@ int main(int argc, char **argv)
         return status;
     if (int status = run_options(&opts); status >= 0)
         return status;
-    print_banner();
-    conf_reset();
-    help_summary();
-    std::fputs("\n", stdout);
-    return shell_loop();
+    return run_session(&opts);
 }

@@ -43,15 +43,15 @@ TEST(CommandCode, GivesTheMatchedCodeAndReportsTheRest)
 {
     struct Case {
         const char *line;
-        int code;          // -1: nothing to dispatch
+        int code;          // code_none or code_refused: nothing to dispatch
         const char *output;
     } cases[] = {
         {"drules", code_drules, ""},
         {"  ,Conn com1", code_connect, ""},
         {" .", code_repeat, ""},
-        {"c 1", -1, "\a\aError: ambiguous command: c\n"},
-        {"xx", -1, "\a\aError: unknown command: xx\n"},
-        {" , \t", -1, ""},
+        {"c 1", code_refused, "\a\aError: ambiguous command: c\n"},
+        {"xx", code_refused, "\a\aError: unknown command: xx\n"},
+        {" , \t", code_none, ""},
     };
     for (const Case &c : cases) {
         std::snprintf(cmd_line, sizeof cmd_line, "%s", c.line);
