@@ -176,7 +176,11 @@ int fw_transfer(FILE *file, int total)
             // The 100 ms count from when the line has carried the record: a
             // write here returns once the driver has the bytes, and a 128-byte
             // record takes 140 ms to go out at 19200.
+            // The line is out whole: its status is awaited even after an
+            // interrupt, so the count of lines the loader took is exact.
+            interrupt_hold(true);
             read_port(port_name, rx_buf, 1, 100 + line_ms(len + 1));
+            interrupt_hold(false);
             unsigned char status = static_cast<unsigned char>(rx_buf[0]);
             if (status == fw_ack) {
                 done++;

@@ -28,6 +28,14 @@ bool interrupt_ends_run();
 // The exit status of a run that an interrupt ended: 128 + its number.
 int interrupt_status();
 
+// While held, the waits do not end early on an interrupt (interrupted()
+// still tells of it): the reply to what was just sent is still awaited, so
+// what the device took is known. Only for waits well below 200 ms.
+void interrupt_hold(bool on);
+
+// Whether a wait should end now: an interrupt, and no hold.
+bool wait_interrupted();
+
 // Sleeps, waking early on an interrupt.
 void interrupt_sleep(int milliseconds);
 

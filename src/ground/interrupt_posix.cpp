@@ -11,6 +11,8 @@ namespace {
 
 constexpr int handled[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
+bool held; // see interrupt_hold
+
 void on_signal(int signo) { interrupt_signal = signo; }
 
 sigset_t handled_set()
@@ -36,6 +38,10 @@ void interrupt_install()
 
 void interrupt_clear() { interrupt_signal = 0; }
 
+void interrupt_hold(bool on) { held = on; }
+
+bool wait_interrupted() { return interrupt_signal != 0 && !held; }
+
 bool interrupt_ends_run() { return interrupt_signal != 0 && interrupt_signal != SIGINT; }
 
 int interrupt_status() { return 128 + interrupt_signal; }
@@ -47,7 +53,7 @@ int interrupt_poll(pollfd *fds, unsigned long count, int timeout_ms)
     sigset_t block = handled_set();
     sigset_t old;
     sigprocmask(SIG_BLOCK, &block, &old);
-    if (interrupted()) {
+    if (wait_interrupted()) {
         sigprocmask(SIG_SETMASK, &old, nullptr);
         errno = EINTR;
         return -1;
@@ -74,7 +80,7 @@ void interrupt_sleep(int milliseconds)
         timespec now;
         clock_gettime(CLOCK_MONOTONIC, &now);
         long long left = (end.tv_sec - now.tv_sec) * 1000LL + (end.tv_nsec - now.tv_nsec) / 1000000;
-        if (left <= 0 || interrupt_poll(nullptr, 0, static_cast<int>(left)) >= 0 || interrupted())
+        if (left <= 0 || interrupt_poll(nullptr, 0, static_cast<int>(left)) >= 0 || wait_interrupted())
             return;
     }
 }

@@ -13,6 +13,8 @@ constexpr int event_ctrl_c = 2;
 constexpr int event_break = 21;
 constexpr int event_close = 1;
 
+bool held; // see interrupt_hold
+
 BOOL WINAPI on_event(DWORD type)
 {
     switch (type) {
@@ -41,6 +43,10 @@ void interrupt_install() { SetConsoleCtrlHandler(on_event, TRUE); }
 
 void interrupt_clear() { interrupt_signal = 0; }
 
+void interrupt_hold(bool on) { held = on; }
+
+bool wait_interrupted() { return interrupt_signal != 0 && !held; }
+
 bool interrupt_ends_run() { return interrupt_signal != 0 && interrupt_signal != event_ctrl_c; }
 
 int interrupt_status() { return 128 + interrupt_signal; }
@@ -49,6 +55,6 @@ void interrupt_sleep(int milliseconds)
 {
     // In slices, so that an event is seen within 50 ms.
     const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(milliseconds < 0 ? 0 : milliseconds);
-    for (ULONGLONG now = GetTickCount64(); now < end && !interrupted(); now = GetTickCount64())
+    for (ULONGLONG now = GetTickCount64(); now < end && !wait_interrupted(); now = GetTickCount64())
         Sleep(static_cast<DWORD>(end - now < 50 ? end - now : 50));
 }

@@ -423,7 +423,7 @@ int sys_read(sys_handle h, void *buf, int size, int *received)
         if (n < 0) {
             if (errno != EINTR)
                 return fail(errno);
-            if (interrupted()) {
+            if (wait_interrupted()) {
                 *received = got;
                 return sys_interrupted;
             }

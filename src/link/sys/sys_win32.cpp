@@ -188,7 +188,7 @@ int sliced_read(sys_handle h, unsigned char *out, int size, int *received)
     int result = 0;
     DWORD got = 0;
     for (;;) {
-        if (interrupted()) {
+        if (wait_interrupted()) {
             result = sys_interrupted;
             break;
         }
