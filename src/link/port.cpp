@@ -289,8 +289,16 @@ const char *sys_error_text()
 
 void port_fatal(int code, const char *message)
 {
-    if (message != nullptr)
-        std::fputs(message, stderr);
+    if (message != nullptr) {
+        // A log (console_plain) gets no bells here either; still one write.
+        char text[1024 + 128];
+        size_t n = 0;
+        for (const char *p = message; *p != 0 && n + 1 < sizeof text; p++)
+            if (*p != '\a' || !console_plain)
+                text[n++] = *p;
+        text[n] = '\0';
+        std::fputs(text, stderr);
+    }
     std::fprintf(stderr, "Return code %d, system error code %d\n", code, sys_last_error());
     if (code == 0)
         return;
