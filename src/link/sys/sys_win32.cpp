@@ -179,7 +179,7 @@ constexpr DWORD read_slice_ms = 100;
 // 1 when it does not apply (an interval time-out, or a short read).
 int sliced_read(sys_handle h, unsigned char *out, int size, int *received)
 {
-    const COMMTIMEOUTS asked = port_cto;
+    COMMTIMEOUTS asked = port_cto;
     const ULONGLONG total =
         static_cast<ULONGLONG>(size) * asked.ReadTotalTimeoutMultiplier + asked.ReadTotalTimeoutConstant;
     if (asked.ReadIntervalTimeout != 0 || total <= read_slice_ms)
