@@ -50,6 +50,16 @@ void wait_for_input()
         return;
     pollfd p{fd, POLLIN, 0};
     interrupt_poll(&p, 1, -1);
+#elif defined(_WIN32) && !defined(_UCRT)
+    // A pipe's read ends on nothing but data or its end: look in slices.
+    if (stdin->_cnt > 0)
+        return;
+    HANDLE h = GetStdHandle(STD_INPUT_HANDLE);
+    if (GetFileType(h) != FILE_TYPE_PIPE)
+        return;
+    DWORD ready = 0;
+    while (PeekNamedPipe(h, nullptr, 0, nullptr, &ready, nullptr) && ready == 0 && !interrupted())
+        Sleep(50);
 #endif
 }
 
@@ -84,12 +94,20 @@ int console_gets(char *buf, int size)
         if (interrupted())
             return console_interrupted;
         errno = 0;
-        if (std::fgets(buf, size, stdin) != nullptr)
+#ifdef _WIN32
+        interrupt_console_wait(true);
+        char *got = std::fgets(buf, size, stdin);
+        interrupt_console_wait(false);
+#else
+        char *got = std::fgets(buf, size, stdin);
+#endif
+        if (got != nullptr)
             return console_line;
 #ifdef _WIN32
-        // Ctrl-C ends the console's read before its handler has run.
+        // Ctrl-C ends the console's read (or a cancelled pipe read) before
+        // its handler has run: give the handler the moment it needs.
         DWORD mode;
-        if (GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode))
+        if (std::ferror(stdin) || GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode))
             interrupt_sleep(100);
 #endif
         if (interrupted() || (std::ferror(stdin) && errno == EINTR)) {

@@ -39,7 +39,11 @@ bool wait_interrupted();
 // Sleeps, waking early on an interrupt.
 void interrupt_sleep(int milliseconds);
 
-#ifndef _WIN32
+#ifdef _WIN32
+// Around a blocking read of standard input: the console event's handler
+// cancels that read (a pipe's read would not end by itself).
+void interrupt_console_wait(bool on);
+#else
 struct pollfd;
 // poll() that an interrupt ends at once, with no gap between the test of the
 // flag and the wait: -1 and errno EINTR when interrupted.

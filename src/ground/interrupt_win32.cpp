@@ -1,5 +1,7 @@
 #include "ground/interrupt.h"
 
+#include "ground/console.h"
+
 #include <windows.h>
 
 volatile std::sig_atomic_t interrupt_signal;
@@ -15,19 +17,43 @@ constexpr int event_close = 1;
 
 bool held; // see interrupt_hold
 
+HANDLE main_thread;                // the thread that reads the console
+volatile LONG in_console_read;     // it is in a read of standard input
+
+// Wakes a read of standard input that the event should end. The read may
+// be just about to start, so the cancel is tried until it has ended. A pipe
+// whose read cannot be cancelled (Wine's) would keep the run waiting for
+// ever: when the event ends the run, it ends here, nothing being sent then.
+void cancel_console_read()
+{
+    for (int tries = 0; tries < 20 && in_console_read != 0; tries++) {
+        CancelSynchronousIo(main_thread);
+        Sleep(10);
+    }
+    if (in_console_read == 0 || (console_interactive && !interrupt_ends_run()))
+        return;
+    static const char text[] = "interrupted while waiting for input\r\n";
+    DWORD written;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), text, sizeof text - 1, &written, nullptr);
+    ExitProcess(static_cast<UINT>(interrupt_status()));
+}
+
 BOOL WINAPI on_event(DWORD type)
 {
     switch (type) {
     case CTRL_C_EVENT:
         interrupt_signal = event_ctrl_c;
+        cancel_console_read();
         return TRUE;
     case CTRL_BREAK_EVENT:
         interrupt_signal = event_break;
+        cancel_console_read();
         return TRUE;
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
         interrupt_signal = event_close;
+        cancel_console_read();
         // The process ends as soon as this returns: give the main thread
         // the few seconds the system allows to close the port and exit.
         Sleep(4000);
@@ -39,7 +65,14 @@ BOOL WINAPI on_event(DWORD type)
 
 } // namespace
 
-void interrupt_install() { SetConsoleCtrlHandler(on_event, TRUE); }
+void interrupt_install()
+{
+    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &main_thread, 0, FALSE,
+                    DUPLICATE_SAME_ACCESS);
+    SetConsoleCtrlHandler(on_event, TRUE);
+}
+
+void interrupt_console_wait(bool on) { in_console_read = on ? 1 : 0; }
 
 void interrupt_clear() { interrupt_signal = 0; }
 
