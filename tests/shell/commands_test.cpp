@@ -72,4 +72,46 @@ TEST(CommandTable, NoNameIsAPrefixOfAnother)
             }
 }
 
+// What each line comes to for the loop, with no file, port or device at hand:
+// the refusals fail, the commands that never fail go on.
+TEST(CommandResult, FailuresAsTheTableSays)
+{
+    const struct {
+        const char *line;
+        cmd_result result;
+    } cases[] = {
+        {"help", cmd_go_on},           {"?", cmd_go_on},
+        {"angles", cmd_go_on},         {"dconfigure", cmd_go_on},
+        {"drules", cmd_go_on},         {"disconnect", cmd_go_on}, // "not Connected!" all the same
+        {"", cmd_go_on},               {" ,\t", cmd_go_on},
+        {"configure", cmd_failed},     {"configure no such.cfg", cmd_failed},
+        {"rules", cmd_failed},         {"rules no such.rules", cmd_failed},
+        {"connect", cmd_failed},       {"connect 21", cmd_failed},
+        {"connect 1 1234", cmd_failed}, {"baud 9600", cmd_failed},
+        {"download", cmd_failed},      {"firmware 1", cmd_failed},
+        {"firmware", cmd_failed},      {"xyz", cmd_failed},
+        {"c 1", cmd_failed},           {" .", cmd_failed},
+        {"x", cmd_end_run},            {"QUIT", cmd_end_run},
+    };
+    for (const auto &c : cases) {
+        std::snprintf(cmd_line, sizeof cmd_line, "%s\n", c.line);
+        testing::internal::CaptureStdout();
+        cmd_result got = take_command_line();
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(got, c.result) << c.line;
+    }
+}
+
+TEST(CommandResult, EveryCommandHasARowOfTheFailureTable)
+{
+    for (const cmd_row &row : cmd_table) {
+        if (row.code == code_repeat)
+            continue;
+        int found = 0;
+        for (int i = 0; i < fail_rows; i++)
+            found += fail_table[i].code == row.code;
+        EXPECT_EQ(found, 1) << row.name;
+    }
+}
+
 } // namespace
