@@ -75,6 +75,16 @@ if [ ${#given[@]} -eq 0 ]; then
     failed+=(tests/download/images_test.py)
   fi
 fi
+# Ctrl-C: Wine hands a SIGINT to the console handler as CTRL_C_EVENT.
+if [ ${#given[@]} -eq 0 ]; then
+  printf 'tests/shell/windows_interrupt_test.py: '
+  if python3 tests/shell/windows_interrupt_test.py --exe "wine $(printf %q "$exe")" --sim "$sim" \
+      --examples examples --com-link "$WINEPREFIX/dosdevices/com1"; then
+    passed=$((passed + 1))
+  else
+    failed+=(tests/shell/windows_interrupt_test.py)
+  fi
+fi
 [ ${#failed[@]} -eq 0 ] || echo "Failed under Wine: ${failed[*]}" >&2
 echo "wine: $passed passed, ${#failed[@]} failed, $skipped skipped"
 [ ${#failed[@]} -eq 0 ]

@@ -309,13 +309,16 @@ int conf_read(std::FILE *file, const char *file_name)
     return result;
 }
 
-void cmd_configure()
+handler_result cmd_configure()
 {
     const char *file_name = next_word(",\t");
     if (file_name == nullptr) {
         print_msg("\a\aError: missing argument: file_name\n");
-        return;
+        return handler_failed;
     }
-    if (conf_process(file_name) != 0)
+    if (conf_process(file_name) != 0) {
         print_msg("\a\aError: Configuration processing failed\n");
+        return handler_failed;
+    }
+    return handler_done;
 }

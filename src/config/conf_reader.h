@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ground/state.h"
+
 #include <cstdio>
 
 // Reads a configuration file into conf_image: 0, or a negative code after
@@ -10,4 +12,4 @@ int conf_process(const char *file_name);
 int conf_read(std::FILE *file, const char *file_name);
 
 // The configure command: file_name.
-void cmd_configure();
+handler_result cmd_configure();

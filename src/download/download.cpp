@@ -3,6 +3,7 @@
 #include "config/conf_image.h"
 #include "download/packet.h"
 #include "ground/console.h"
+#include "ground/interrupt.h"
 #include "ground/state.h"
 #include "link/port.h"
 #include "rules/rule_table.h"
@@ -36,11 +37,15 @@ int dwn_download()
     std::snprintf(size_text, sizeof size_text, "%u", static_cast<unsigned>(sizeof conf_image));
     dwn_build_cmd(work, dwn_conf_name, size_text);
     int r = dwn_write_pkt(work, dwn_cmd_pkt_size);
+    if (r == pkt_interrupted)
+        return dwn_interrupted;
     if (r != dwn_cmd_pkt_size) {
         print_msg("\a\aError: writing Configuration command failed: %d\n", r);
         return dwn_conf_cmd_failed;
     }
     r = dwn_write_file(&conf_image, sizeof conf_image);
+    if (r == file_interrupted)
+        return dwn_interrupted;
     if (r != static_cast<int>(sizeof conf_image)) {
         print_msg("\a\aError: writing Configuration file failed: %d\n", r);
         return dwn_conf_data_failed;
@@ -58,12 +63,16 @@ int dwn_download()
     std::snprintf(size_text, sizeof size_text, "%d", n);
     dwn_build_cmd(work, dwn_rules_name, size_text);
     r = dwn_write_pkt(work, dwn_cmd_pkt_size);
+    if (r == pkt_interrupted)
+        return dwn_interrupted;
     if (r != dwn_cmd_pkt_size) {
         print_msg("\a\aError: writing Rules command failed: %d\n", r);
         return dwn_rules_cmd_failed;
     }
     if (count > 0) {
         r = dwn_write_file(rule_table, n);
+        if (r == file_interrupted)
+            return dwn_interrupted;
         if (r != n) {
             print_msg("\a\aError: writing Rules file failed: %d\n", r);
             return dwn_rules_data_failed;
@@ -73,6 +82,8 @@ int dwn_download()
 
     dwn_build_cmd(work, dwn_finish_name, nullptr);
     r = dwn_write_pkt(work, dwn_cmd_pkt_size);
+    if (r == pkt_interrupted)
+        return dwn_interrupted;
     if (r != dwn_cmd_pkt_size) {
         print_msg("\a\aError: error writing finish pkt: %d\n", r);
         return dwn_finish_failed;
@@ -88,7 +99,13 @@ namespace {
 bool dwn_ask(const char *question)
 {
     print_msg("%s", question);
-    if (!read_console_line(cmd_line, cmd_line_size)) {
+    int got = console_answer(cmd_line, cmd_line_size, "yes");
+    if (got == console_interrupted) {
+        report_interrupt("interrupted at a question of download: nothing was sent to the Diriduzede");
+        print_msg("\a\aDownload Aborted!\n");
+        return false;
+    }
+    if (got == console_end) {
         std::fputs("\n", stdout);
         print_msg("\a\aDownload Aborted!\n");
         return false;
@@ -102,32 +119,36 @@ bool dwn_ask(const char *question)
 
 } // namespace
 
-void cmd_download()
+handler_result cmd_download()
 {
     if (connected != 1) {
         print_msg("\a\aError: not Connected!\n");
-        return;
+        return handler_failed;
     }
     if (!conf_processed &&
         !dwn_ask("\a\aWarning: Configuration file has not yet been processed!\n"
                  "Do you want to use the Default Configuration? (yes|no) [no]: "))
-        return;
+        return handler_failed;
     if (!rules_processed &&
         !dwn_ask("\n\a\aWarning: Rules file has not yet been processed!\n"
                  "Do you  want to use the Implicit Rule only without specific rules?\n"
                  "(yes|no) [no]: "))
-        return;
+        return handler_failed;
 
     static const char command[] = "download\r\n";
     if (write_port(port_name, command, sizeof command - 1) < 0) {
         print_msg("\a\aError: wrote Download command, got error on port %s\n", port_name);
-        return;
+        return handler_failed;
     }
     int r = dwn_download();
+    if (r == dwn_interrupted)
+        report_interrupt("interrupted during the download: the Diriduzede may hold part of it; "
+                         "power cycle it and download again");
     if (r != dwn_ok)
         print_msg("\a\aError: Download failed: %d\n", r);
     print_msg("\a\aPlease Power OFF the Diriduzede and power it back on to RESET it.\n");
     close_port();
     connected = 0;
     print_msg("Disconnected\n");
+    return r == dwn_ok ? handler_done : handler_failed;
 }

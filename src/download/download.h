@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ground/state.h"
+
 // Download sequence: the configuration image, the rule records and the finish
 // packet, each announced by a 21-byte command packet.
 
@@ -25,11 +27,12 @@ enum dwn_result {
     dwn_rules_cmd_failed = -3, // also a rule count above the table
     dwn_rules_data_failed = -4,
     dwn_finish_failed = -5,
+    dwn_interrupted = -6, // an interrupt between two packets; no message of its own
 };
 
 // Sends the whole sequence on the open port; dwn_ok when every packet was
 // acknowledged.
 int dwn_download();
 
-// The download command.
-void cmd_download();
+// The download command; it fails unless every step was done.
+handler_result cmd_download();

@@ -1,6 +1,7 @@
 #include "download/packet.h"
 
 #include "ground/console.h"
+#include "ground/interrupt.h"
 #include "link/port.h"
 
 #include <cstring>
@@ -39,12 +40,17 @@ int dwn_write_pkt(unsigned char *packet, int length)
     dwn_frame_pkt(packet, length);
 
     for (int left = dwn_max_sends; left > 0; left--) {
+        // Between whole packets only: a write is never cut short.
+        if (interrupted())
+            return pkt_interrupted;
         if (write_port(port_name, packet, length) < 0) {
             print_msg("\a\aError: writing pkt\n");
             return pkt_write_failed;
         }
         unsigned char reply = 0;
         int got = read_port(port_name, &reply, 1, dwn_reply_timeout);
+        if (got != 1 && interrupted())
+            return pkt_interrupted;
         if (got != 1) {
             print_msg("\a\aError: reading ack or nak: %d\n", got);
             return pkt_no_reply;
@@ -77,6 +83,8 @@ int dwn_write_file(const void *bytes, int length)
         unsigned char pkt[dwn_data_pkt_size];
         std::memcpy(pkt + 2, next, static_cast<size_t>(n));
         int r = dwn_write_pkt(pkt, n + 4);
+        if (r == pkt_interrupted)
+            return file_interrupted;
         if (r != n + 4) {
             print_msg("\a\aError: writing data pkt: %d\n", r);
             return file_pkt_failed;

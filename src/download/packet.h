@@ -48,6 +48,7 @@ enum dwn_pkt_result {
     pkt_no_reply = -4,
     pkt_bad_reply = -5,   // a reply neither ACK nor NAK
     pkt_refused = -6,     // dwn_max_sends NAKs
+    pkt_interrupted = -7, // an interrupt, before the packet or while its reply was awaited
 };
 
 // Frames the packet in place and sends it until ACK (at most dwn_max_sends
@@ -59,6 +60,7 @@ enum dwn_file_result {
     file_null = -1,       // no bytes
     file_empty = -2,      // length below 1
     file_pkt_failed = -3, // a data packet failed
+    file_interrupted = -4, // an interrupt between two packets
 };
 
 // Sends length bytes as data packets of at most dwn_chunk payload bytes.

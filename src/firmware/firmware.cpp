@@ -2,6 +2,7 @@
 
 #include "firmware/inhex.h"
 #include "ground/console.h"
+#include "ground/interrupt.h"
 #include "ground/lines.h"
 #include "ground/state.h"
 #include "link/connect.h"
@@ -67,6 +68,15 @@ int fw_changed(unsigned long line_no)
     return fw_file_changed;
 }
 
+// An interrupt once the device may be in its loader: it holds done of total
+// record lines, and only a new update mends that.
+int fw_stopped(unsigned long done, int total)
+{
+    report_interrupt("interrupted after record %lu of %d: power cycle the Diriduzede and start the update again",
+                     done, total);
+    return fw_interrupted;
+}
+
 // The transfer, from the prompt wait on; the port is open.
 int fw_transfer(FILE *file, int total)
 {
@@ -78,6 +88,8 @@ int fw_transfer(FILE *file, int total)
     std::memset(reply, 0, 4);
     int n = read_port(port_name, reply, 1, 20000);
     n += read_port(port_name, reply + 1, 3, 100);
+    if (interrupted())
+        return fw_stopped(0, total);
     if (std::memchr(reply, fw_prompt, 4) == nullptr) {
         print_msg("\n\a\aError: did not receive the Diriduzede Firmware prompt!\n");
         switch (n) {
@@ -106,6 +118,8 @@ int fw_transfer(FILE *file, int total)
     }
     rx_buf[0] = 0;
     read_port(port_name, rx_buf, 1, 200);
+    if (interrupted())
+        return fw_stopped(0, total);
     if (rx_buf[0] != fw_ack) {
         print_msg("\n\a\aError: did not synchronize with the Diriduzede!\n");
         return fw_no_sync;
@@ -120,6 +134,8 @@ int fw_transfer(FILE *file, int total)
     }
     rx_buf[0] = 0;
     read_port(port_name, rx_buf, 1, 5000);
+    if (interrupted())
+        return fw_stopped(0, total);
     if (rx_buf[0] != fw_ack) {
         print_msg("\n\a\aError: did not receive %s identifier acknowledgement!\n", fw_ident);
         return fw_no_ident_ack;
@@ -149,6 +165,9 @@ int fw_transfer(FILE *file, int total)
         int len = got;
         line[len] = '\r';
         for (;;) {
+            // Between whole record lines only: a write is never cut short.
+            if (interrupted())
+                return fw_stopped(done, total);
             if (write_port(port_name, line, len + 1) < 0) {
                 print_msg("\a\aError: wrote FIRMSYNC attention character, got error on port %s\n", port_name);
                 return fw_record_write_failed;
@@ -157,13 +176,19 @@ int fw_transfer(FILE *file, int total)
             // The 100 ms count from when the line has carried the record: a
             // write here returns once the driver has the bytes, and a 128-byte
             // record takes 140 ms to go out at 19200.
+            // The line is out whole: its status is awaited even after an
+            // interrupt, so the count of lines the loader took is exact.
+            interrupt_hold(true);
             read_port(port_name, rx_buf, 1, 100 + line_ms(len + 1));
+            interrupt_hold(false);
             unsigned char status = static_cast<unsigned char>(rx_buf[0]);
             if (status == fw_ack) {
                 done++;
                 fw_progress(done, static_cast<unsigned long>(total));
                 break;
             }
+            if (interrupted())
+                return fw_stopped(done, total);
             if (++errors >= fw_max_errors) {
                 print_msg("\n\a\aError: maximum Firmware updating errors (%d) encountered- aborting!\n", fw_max_errors);
                 return fw_too_many_errors;
@@ -233,46 +258,50 @@ int firmware(int port, const char *file_name)
               "Type the Enter key when you are ready to continue...",
               fw_warn_minutes);
     // Any line, or the end of input, is the go-ahead.
-    read_console_line(rx_buf, sizeof rx_buf);
-
-    int result = fw_transfer(file, total);
+    int result = fw_interrupted;
+    if (console_answer(rx_buf, sizeof rx_buf, "") == console_interrupted)
+        report_interrupt("interrupted before the update began: the Diriduzede firmware is unchanged");
+    else
+        result = fw_transfer(file, total);
     close_port();
     print_msg("Disconnected\n");
     std::fclose(file);
     return result;
 }
 
-void cmd_firmware()
+handler_result cmd_firmware()
 {
     if (connected == 1) {
         print_msg("\a\aError: already Connected, Disconnect first!\n");
-        return;
+        return handler_failed;
     }
     int port = next_port_number("arguments: com_port file_name");
     if (port == 0)
-        return;
+        return handler_failed;
     const char *name = next_word(",\t");
     if (name == nullptr) {
         print_msg("\a\aError: missing argument: file_name\n");
-        return;
+        return handler_failed;
     }
     std::snprintf(fw_file_name, sizeof fw_file_name, "%s", name);
 
     print_msg("\a\aWARNING! This will alter the Diriduzede firmware!\nDo you want to continue (n or y)? [n]: ");
     char answer[40];
-    if (!read_console_line(answer, sizeof answer)) {
+    int got = console_answer(answer, sizeof answer, "y");
+    if (got == console_interrupted)
+        report_interrupt("interrupted at the question: the Diriduzede firmware is unchanged");
+    if (got == console_end)
         std::fputs("\n", stdout);
+    if (got != console_line || (answer[0] != 'y' && answer[0] != 'Y')) {
         print_msg("Diriduzede Firmware will NOT be updated!\n");
-        return;
+        return handler_failed;
     }
-    if (answer[0] != 'y' && answer[0] != 'Y') {
-        print_msg("Diriduzede Firmware will NOT be updated!\n");
-        return;
-    }
-    if (firmware(port, fw_file_name) != fw_ok)
+    if (firmware(port, fw_file_name) != fw_ok) {
         print_msg("Error: Firmware update failed!\n\tPower cycle Diriduzede and try again!\n");
-    else
-        print_msg("\a\aFirmware update succeeded!\n\nPower cycle Diriduzede!\n"
-                  "Don't forget to Configure Operating Parameters, Process Rules\n"
-                  "and Download these to the Diriduzede!\n");
+        return handler_failed;
+    }
+    print_msg("\a\aFirmware update succeeded!\n\nPower cycle Diriduzede!\n"
+              "Don't forget to Configure Operating Parameters, Process Rules\n"
+              "and Download these to the Diriduzede!\n");
+    return handler_done;
 }

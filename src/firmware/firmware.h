@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ground/state.h"
+
 #include <cstdint>
 #include <cstdio>
 
@@ -26,6 +28,7 @@ enum fw_result {
     fw_buffer_full = -14,    // the loader's buffer-full status
     fw_read_failed = -15,    // a read of the file failed mid-way
     fw_file_changed = -16,   // not rewound, or no longer what was checked
+    fw_interrupted = -17,    // an interrupt, at the Enter prompt or between two record lines
 };
 
 // The first step of an update: opens the HEX file and verifies it whole,
@@ -46,5 +49,6 @@ void fw_progress(unsigned long done, unsigned long total);
 constexpr int fw_progress_size = 96;
 int fw_progress_text(char *line, int64_t elapsed, unsigned long done, unsigned long total);
 
-// The shell's `firmware` command: com_port file_name.
-void cmd_firmware();
+// The shell's `firmware` command: com_port file_name. It fails unless the
+// update succeeded.
+handler_result cmd_firmware();

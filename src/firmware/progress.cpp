@@ -31,10 +31,27 @@ int fw_progress_text(char *line, int64_t elapsed, unsigned long done, unsigned l
     return 21 + bar;
 }
 
+namespace {
+
+unsigned long tenths_shown; // the tenths of the update a log has a line for
+
+} // namespace
+
 void fw_progress(unsigned long done, unsigned long total)
 {
     char line[fw_progress_size];
     int64_t elapsed = static_cast<int64_t>(std::time(nullptr)) - fw_start_time;
     fw_progress_text(line, elapsed, done, total);
-    print_msg("%s", line);
+    if (!console_plain) {
+        print_msg("%s", line);
+        return;
+    }
+    // A log gets whole lines: one for each tenth reached, the last at 100 %.
+    if (done <= 1)
+        tenths_shown = 0;
+    unsigned long tenths = total == 0 ? 10 : done * 10 / total;
+    if (tenths > tenths_shown || done == total) {
+        tenths_shown = tenths;
+        print_msg("%s\n", line + 1); // without the carriage return
+    }
 }

@@ -3,6 +3,13 @@
 // What every command stands on: the state flags, the command line and its
 // words, and the arguments that several commands take.
 
+// What a command's handler tells the prompt loop: whether the command did
+// what it was asked (the table of what fails is in shell/commands.cpp).
+enum handler_result {
+    handler_done = 0,
+    handler_failed = 1,
+};
+
 // State flags, 0 or 1.
 extern int connected;       // an open port to a device that answered connect
 extern int conf_processed;  // a configuration file was read to its end

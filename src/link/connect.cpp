@@ -2,6 +2,7 @@
 
 #include "config/conf_image.h"
 #include "ground/console.h"
+#include "ground/interrupt.h"
 #include "ground/state.h"
 #include "link/hexdump.h"
 #include "link/port.h"
@@ -47,6 +48,17 @@ void read_version(const char *text, long *major, long *minor)
     *minor = dot != nullptr ? std::strtol(dot + 1, nullptr, 10) : 0;
 }
 
+// An interrupt during the connect exchange: the port closed, the device
+// left as it was.
+int connect_stopped()
+{
+    report_interrupt("interrupted while connecting to %s: the port is closed and the Diriduzede is as it was",
+                     port_name);
+    close_port();
+    connected = 0;
+    return connect_interrupted;
+}
+
 int plain_connect(int rate)
 {
     if (connected == 1) {
@@ -64,6 +76,8 @@ int plain_connect(int rate)
               power_on_wait_s);
 
     int n = read_port(port_name, rx_buf, 100, static_cast<int>(power_on_wait_s * 1000));
+    if (interrupted())
+        return connect_stopped();
     rx_buf[n] = '\0';
     for (int i = 0; i < n; i++)
         if (rx_buf[i] == 0 || static_cast<unsigned char>(rx_buf[i]) > 127)
@@ -97,6 +111,8 @@ int plain_connect(int rate)
     }
     if (code == connect_ok) {
         int m = read_port(port_name, rx_buf, sizeof rx_buf, 2000);
+        if (interrupted())
+            return connect_stopped();
         char expected[40];
         std::snprintf(expected, sizeof expected, "Connected %ld", static_cast<long>(rate));
         if (find_text(rx_buf, m, expected) == nullptr) {
@@ -124,6 +140,14 @@ int resync(int rate)
         code = connect_no_cr;
     } else {
         int m = read_port(port_name, rx_buf, sizeof rx_buf, 20000);
+        if (interrupted() && find_text(rx_buf, m, "Rudoda> ") == nullptr) {
+            report_interrupt("interrupted while changing the rate: the Diriduzede may be at %ld baud now; "
+                             "power cycle it and connect again",
+                             static_cast<long>(rate));
+            close_port();
+            connected = 0;
+            return connect_interrupted;
+        }
         if (find_text(rx_buf, m, "Rudoda> ") != nullptr) {
             print_msg("\aConnected at %ld\n", static_cast<long>(rate));
             connected = 1;
@@ -145,40 +169,40 @@ int dev_connect(int rate, int mode)
     return mode == connect_resync ? resync(rate) : plain_connect(rate);
 }
 
-void cmd_connect()
+handler_result cmd_connect()
 {
     if (connected == 1) {
         print_msg("\a\aError: already Connected!\n");
-        return;
+        return handler_failed;
     }
     int port = next_port_number("argument: com_port");
     if (port == 0)
-        return;
+        return handler_failed;
     const char *rate = next_word(", \t");
     link_baud = rate != nullptr ? rate_arg(rate) : default_connect_rate();
     if (!is_device_baud(link_baud)) {
         print_msg("\a\aError: invalid baud rate: %d\n", link_baud);
-        return;
+        return handler_failed;
     }
     std::snprintf(port_name, sizeof port_name, "COM%d", port);
-    dev_connect(link_baud, connect_plain);
+    return dev_connect(link_baud, connect_plain) == connect_ok ? handler_done : handler_failed;
 }
 
-void cmd_baud()
+handler_result cmd_baud()
 {
     if (connected != 1) {
         print_msg("\a\aError: must be Connected before changing the Baud!\n");
-        return;
+        return handler_failed;
     }
     const char *word = next_word(", \t");
     if (word == nullptr) {
         print_msg("\a\aError: missing argument: baud\n");
-        return;
+        return handler_failed;
     }
     link_baud = rate_arg(word);
     if (!is_device_baud(link_baud)) {
         print_msg("\a\aError: invalid baud rate: %d\n", link_baud);
-        return;
+        return handler_failed;
     }
     char text[32];
     int len = std::snprintf(text, sizeof text, "host %d\r", link_baud);
@@ -186,9 +210,9 @@ void cmd_baud()
         print_msg("\a\aError: wrote Host Baud command, got error on port %s\n", port_name);
         close_port();
         connected = 0;
-        return;
+        return handler_failed;
     }
-    dev_connect(link_baud, connect_resync);
+    return dev_connect(link_baud, connect_resync) == connect_ok ? handler_done : handler_failed;
 }
 
 void cmd_disconnect()

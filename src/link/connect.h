@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ground/state.h"
+
 // The connection with the device: connect, baud and disconnect, the connect
 // exchange and the dump of what the device sent.
 
@@ -25,6 +27,7 @@ enum connect_result {
     connect_not_confirmed = 6, // no "Connected <rate>"
     connect_no_cr = 7,         // resync: the CR was not written
     connect_no_prompt = 8,     // resync: no prompt within 20 s
+    connect_interrupted = 9,   // an interrupt stopped the exchange; the port is closed
 };
 
 // Prints its messages, sets connected, closes the port on failure.
@@ -36,7 +39,8 @@ int dev_connect(int rate, int mode);
 constexpr int drain_limit_ms = 2000;
 void drain_port(void *scratch, int size);
 
-// The shell's commands; each takes its words with next_word.
-void cmd_connect();
-void cmd_baud();
+// The shell's commands; each takes its words with next_word. connect fails
+// when it ends not connected, baud when the device did not confirm the rate.
+handler_result cmd_connect();
+handler_result cmd_baud();
 void cmd_disconnect();

@@ -205,7 +205,17 @@ int read_port(const char *name, void *buf, int size, int timeout_ms)
     }
 
     int received = 0;
-    if (sys_read(port_handle, buf, size, &received) != 0) {
+    const int result = sys_read(port_handle, buf, size, &received);
+    if (result == sys_interrupted) {
+        // The caller sees the interrupt and stops at its next safe point.
+        if (trace_file != nullptr) {
+            if (received > 0)
+                trace_bytes(name, "read", buf, received);
+            trace_event("%s read  interrupted (%d asked, %d arrived)", name, size, received);
+        }
+        return received;
+    }
+    if (result != 0) {
         if (trace_file != nullptr)
             trace_bytes(name, "read", buf, received);
         std::snprintf(message, sizeof message, "\a\aError: could not read on COM port %s: %s\n", name,
@@ -279,8 +289,16 @@ const char *sys_error_text()
 
 void port_fatal(int code, const char *message)
 {
-    if (message != nullptr)
-        std::fputs(message, stderr);
+    if (message != nullptr) {
+        // A log (console_plain) gets no bells here either; still one write.
+        char text[1024 + 128];
+        size_t n = 0;
+        for (const char *p = message; *p != 0 && n + 1 < sizeof text; p++)
+            if (*p != '\a' || !console_plain)
+                text[n++] = *p;
+        text[n] = '\0';
+        std::fputs(text, stderr);
+    }
     std::fprintf(stderr, "Return code %d, system error code %d\n", code, sys_last_error());
     if (code == 0)
         return;

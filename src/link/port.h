@@ -41,6 +41,7 @@ int set_comm_prop(const char *name, int rate);
 // The number of bytes received, 0 to size, within
 // size * (10000 / rate) + timeout_ms + 10 ms (standing time-outs for 0).
 // Never returns on failure: port_fatal ends the process with status 3.
+// An interrupt ends the wait early; the count is what had arrived by then.
 int read_port(const char *name, void *buf, int size, int timeout_ms);
 
 // What write_port returns when it fails; count on success.

@@ -511,13 +511,16 @@ int rules_process(const char *name)
     return rc;
 }
 
-void cmd_rules()
+handler_result cmd_rules()
 {
     char *name = next_word(",\t");
     if (name == nullptr) {
         print_msg("\a\aError: missing argument: file_name\n");
-        return;
+        return handler_failed;
     }
-    if (rules_process(name) != 0)
+    if (rules_process(name) != 0) {
         print_msg("\a\aError: Rule processing failed\n");
+        return handler_failed;
+    }
+    return handler_done;
 }

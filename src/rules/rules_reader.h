@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ground/state.h"
+
 #include <cstddef>
 #include <cstdio>
 
@@ -20,4 +22,4 @@ int rules_read(std::FILE *file, const char *name);
 size_t plain_number_length(const char *text);
 
 // The rules command.
-void cmd_rules();
+handler_result cmd_rules();

@@ -9,15 +9,19 @@
 #include "rules/rules_reader.h"
 #include "shell/commands.h"
 
+namespace {
+
+cmd_result outcome(handler_result r) { return r == handler_done ? cmd_go_on : cmd_failed; }
+
+} // namespace
+
 cmd_result dispatch(int code)
 {
     switch (code) {
     case code_download:
-        cmd_download();
-        break;
+        return outcome(cmd_download());
     case code_firmware:
-        cmd_firmware();
-        break;
+        return outcome(cmd_firmware());
     case code_exit:
         return cmd_end_run;
     case code_help:
@@ -30,14 +34,11 @@ cmd_result dispatch(int code)
         rules_display();
         break;
     case code_rules:
-        cmd_rules();
-        break;
+        return outcome(cmd_rules());
     case code_connect:
-        cmd_connect();
-        break;
+        return outcome(cmd_connect());
     case code_baud:
-        cmd_baud();
-        break;
+        return outcome(cmd_baud());
     case code_disconnect:
         cmd_disconnect();
         break;
@@ -45,11 +46,10 @@ cmd_result dispatch(int code)
         cmd_angles();
         break;
     case code_configure:
-        cmd_configure();
-        break;
+        return outcome(cmd_configure());
     default:
         print_msg("\a\aInternal Error: command %d is invalid!\n", code);
-        break;
+        return cmd_failed;
     }
     return cmd_go_on;
 }

@@ -1,9 +1,3 @@
-#include "config/conf_image.h"
-#include "ground/console.h"
-#include "shell/commands.h"
-#ifndef _WIN32
-#include "shell/completion.h"
-#endif
 #include "shell/options.h"
 
 #include <cstdio>
@@ -17,13 +11,5 @@ int main(int argc, char **argv)
         return status;
     if (int status = run_options(&opts); status >= 0)
         return status;
-    print_banner();
-    conf_reset();
-    help_summary();
-    std::fputs("\n", stdout);
-#ifndef _WIN32
-    if (console_begin_editing())
-        console_set_completer(complete_command_line);
-#endif
-    return shell_loop();
+    return run_session(&opts);
 }

@@ -1,11 +1,25 @@
 #include "shell/options.h"
 
+#include "config/conf_image.h"
 #include "dz_version.h"
+#include "ground/console.h"
+#include "ground/interrupt.h"
+#include "ground/state.h"
 #include "link/port_list.h"
 #include "link/trace.h"
 #include "shell/checks.h"
+#include "shell/commands.h"
+#ifndef _WIN32
+#include "shell/completion.h"
+#endif
 
 #include <getopt.h>
+#ifdef _WIN32
+#include <io.h>
+#define isatty _isatty
+#else
+#include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdarg>
@@ -17,10 +31,14 @@ namespace {
 
 const char program_name[] = "diriduzede";
 
-// Option codes, above every character so that they never meet a short option.
+// Option codes: the character of an option with a short form, the others
+// above every character so that they never meet one.
 enum opt_code {
-    opt_help = 256,
-    opt_version,
+    opt_help = 'h',
+    opt_version = 'V',
+    opt_command = 'c',
+    opt_yes = 'y',
+    opt_bail = 256,
     opt_check_config,
     opt_check_rules,
     opt_check_firmware,
@@ -38,6 +56,9 @@ struct opt_row {
 
 // Searched in order; the help lists them in this order too.
 constexpr opt_row opt_table[] = {
+    {opt_command, "command", "LINE", "run LINE as if typed at the prompt, with no prompt (repeatable)"},
+    {opt_bail, "bail", nullptr, "end the run at the first command that fails (status 4)"},
+    {opt_yes, "yes", nullptr, "answer yes to every question of download and firmware"},
     {opt_check_config, "check-config", "FILE", "check a station configuration file as configure does"},
     {opt_check_rules, "check-rules", "FILE", "check a packet filter rules file as rules does"},
     {opt_check_firmware, "check-firmware", "FILE", "check an Intel HEX firmware file as firmware does"},
@@ -58,6 +79,12 @@ constexpr struct {
     {opt_check_firmware, check_firmware},
 };
 constexpr int opt_count = static_cast<int>(std::size(opt_table));
+
+// The short options, for getopt_long: ':' first, so that a missing argument
+// is told apart from an unknown option.
+constexpr char short_options[] = ":c:yhV";
+
+bool has_short(int code) { return code < 256; }
 
 const opt_row *find_opt(int code)
 {
@@ -92,7 +119,9 @@ void print_help()
                 "them to the device and updates its firmware. Type help there for the\n"
                 "commands. The files are read from the folder it was started in.\n"
                 "\n"
-                "The checks read their files in the order given, with no port and no\n"
+                "-c runs its lines in order after the start-up, with no banner, summary\n"
+                "or prompt, and ends; standard input only answers the questions. The\n"
+                "checks read their files in the order given, with no port and no\n"
                 "prompt; --list-ports lists and ends too. --trace goes with the prompt.\n"
                 "A file that reads is then looked over for lines that read otherwise\n"
                 "than their writer probably meant: each gives a line FILE:LINE: warning:\n"
@@ -109,13 +138,37 @@ void print_help()
     for (const opt_row &row : opt_table) {
         char left[64];
         std::snprintf(left, sizeof left, "%s%s%s", row.name, row.arg ? "=" : "", row.arg ? row.arg : "");
-        std::printf("  --%-*s  %s\n", width, left, row.text);
+        if (has_short(row.code))
+            std::printf("  -%c, --%-*s  %s\n", row.code, width, left, row.text);
+        else
+            std::printf("      --%-*s  %s\n", width, left, row.text);
     }
     std::printf("\n"
-                "Exit status: 0 after exit, quit or x, or when every file checked passed;\n"
-                "1 at the end of the input; 2 for a bad command line or a file that\n"
-                "failed its check (or gave a warning, with --strict); 3 when a port\n"
-                "read fails.\n");
+                "A command fails (for -c and --bail) when its word is unknown or\n"
+                "ambiguous, an argument is missing or refused, or:\n");
+    for (int i = 0; i < fail_rows; i++)
+        if (fail_table[i].when != nullptr)
+            std::printf("  %-12s %s\n", fail_table[i].names, fail_table[i].when);
+    std::printf("  Never:");
+    for (int i = 0; i < fail_rows; i++)
+        if (fail_table[i].when == nullptr)
+            std::printf(" %s%s", fail_table[i].names, i + 1 < fail_rows ? "," : ".\n");
+    std::printf("\n"
+                "With -c or --bail and an output that is no terminal, the output has no\n"
+                "bells and the firmware progress comes as whole lines, for a log.\n"
+                "\n"
+                "Ctrl-C stops a device exchange at a safe point and says what state the\n"
+                "device is in; at an operator's prompt it goes back to the prompt.\n"
+                "Otherwise an interrupt, and SIGTERM, SIGHUP or SIGPIPE, end the run\n"
+                "with the port closed and its lock file removed.\n"
+                "\n"
+                "Exit status: 0 after exit, quit or x, when every command of -c or\n"
+                "--bail worked, or when every file checked passed; 1 at the end of the\n"
+                "input (without --bail); 2 for a bad command line or a file that failed\n"
+                "its check (or gave a warning, with --strict); 3 when a port read\n"
+                "fails; 4 when a command of -c or --bail failed; 128 + the signal's\n"
+                "number when one ended the run (130 for Ctrl-C, 143 SIGTERM, 129\n"
+                "SIGHUP, 141 SIGPIPE).\n");
 }
 
 void print_version()
@@ -129,15 +182,19 @@ void print_version()
 }
 
 // getopt_long's complaint, put in words: '?' or ':' with optopt naming the
-// option (a long one by its code), or 0 for an option that is not known.
-int refuse_option(char **argv)
+// option (by its code), or 0 for an option that is not known.
+int refuse_option(char **argv, int code)
 {
-    if (const opt_row *row = find_opt(optopt))
+    const char *given = argv[optind - 1];
+    const bool long_form = std::strncmp(given, "--", 2) == 0;
+    if (const opt_row *row = find_opt(optopt); row != nullptr && long_form)
         return refuse(row->arg ? "option '--%s' requires an argument" : "option '--%s' doesn't allow an argument",
                       row->name);
+    if (code == ':')
+        return refuse("option requires an argument -- '%c'", optopt);
     if (optopt != 0)
         return refuse("invalid option -- '%c'", optopt);
-    return refuse("unrecognized option '%s'", argv[optind - 1]);
+    return refuse("unrecognized option '%s'", given);
 }
 
 } // namespace
@@ -152,7 +209,7 @@ int parse_options(int argc, char **argv, cli_options *opts)
 
     opterr = 0; // the messages are ours, the same on every platform
     for (;;) {
-        int code = getopt_long(argc, argv, ":", long_opts, nullptr);
+        int code = getopt_long(argc, argv, short_options, long_opts, nullptr);
         if (code == -1)
             break;
         switch (code) {
@@ -171,6 +228,22 @@ int parse_options(int argc, char **argv, cli_options *opts)
         case opt_strict:
             opts->strict = true;
             break;
+        case opt_command:
+            if (opts->command_count == cli_max_commands)
+                return refuse("at most %d commands can be given", cli_max_commands);
+            // Each LINE is one line of the prompt: no line end inside, no longer.
+            if (std::strpbrk(optarg, "\r\n") != nullptr)
+                return refuse("a command holds a line end");
+            if (std::strlen(optarg) >= cmd_line_size - 1)
+                return refuse("a command is longer than %d characters", cmd_line_size - 2);
+            opts->commands[opts->command_count++] = optarg;
+            break;
+        case opt_bail:
+            opts->bail = true;
+            break;
+        case opt_yes:
+            opts->yes = true;
+            break;
         case opt_check_config:
         case opt_check_rules:
         case opt_check_firmware:
@@ -181,7 +254,7 @@ int parse_options(int argc, char **argv, cli_options *opts)
                     opts->checks[opts->check_count++] = cli_check{c.kind, optarg};
             break;
         default:
-            return refuse_option(argv);
+            return refuse_option(argv, code);
         }
     }
     if (optind < argc)
@@ -210,4 +283,26 @@ int run_options(const cli_options *opts)
     if (opts->list_ports)
         list_ports();
     return run_checks(opts->checks, opts->check_count, opts->strict);
+}
+
+int run_session(const cli_options *opts)
+{
+    const bool scripted = opts->command_count > 0 || opts->bail;
+    console_interactive = !scripted && isatty(0);
+    console_plain = scripted && !isatty(1);
+    console_assume_yes = opts->yes;
+    interrupt_install();
+    if (opts->command_count > 0) {
+        conf_reset();
+        return run_lines(opts->commands, opts->command_count);
+    }
+    print_banner();
+    conf_reset();
+    help_summary();
+    std::fputs("\n", stdout);
+#ifndef _WIN32
+    if (console_begin_editing())
+        console_set_completer(complete_command_line);
+#endif
+    return shell_loop(opts->bail);
 }

@@ -13,6 +13,7 @@ struct cli_check {
     const char *file;
 };
 constexpr int cli_max_checks = 32;
+constexpr int cli_max_commands = 64;
 
 struct cli_options {
     bool help;                        // --help
@@ -22,6 +23,10 @@ struct cli_options {
     cli_check checks[cli_max_checks]; // --check-config, --check-rules, --check-firmware
     int check_count;                  // in the order given
     bool strict;                      // --strict: a warning fails the checks
+    const char *commands[cli_max_commands]; // -c LINE, --command=LINE, in the order given
+    int command_count;
+    bool bail;                        // --bail: the first failure at the prompt ends the run
+    bool yes;                         // -y, --yes: every question answered yes
 };
 
 // The exit status of a command line that is refused, and of checks where a
@@ -35,5 +40,9 @@ constexpr int exit_check_failed = 2;
 int parse_options(int argc, char **argv, cli_options *opts);
 
 // Does what the options ask before the prompt. Returns the exit status when
-// the process ends here, -1 when the prompt loop is to start.
+// the process ends here, -1 when the prompt loop (or the -c lines) is to start.
 int run_options(const cli_options *opts);
+
+// The commands of the run, once run_options has returned -1: the -c lines,
+// or the prompt loop; returns the exit status.
+int run_session(const cli_options *opts);

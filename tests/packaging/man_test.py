@@ -22,7 +22,7 @@ def section_dir(page):
 
 def help_options(exe):
     out = subprocess.run([exe, '--help'], stdout=subprocess.PIPE, timeout=30, check=True).stdout
-    return set(re.findall(r'^\s+--([a-z][a-z0-9-]*)', out.decode(), re.M))
+    return set(re.findall(r'^\s+(?:-\w, )?--([a-z][a-z0-9-]*)', out.decode(), re.M))
 
 
 def page_options(page):

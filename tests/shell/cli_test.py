@@ -28,7 +28,7 @@ class CommandLine(unittest.TestCase):
                         first)
 
     def test_version_names_program_version_and_licence(self):
-        for args in (['--version'], ['--vers'], ['--version', 'extra'], ['extra', '--version']):
+        for args in (['--version'], ['--vers'], ['-V'], ['--version', 'extra'], ['extra', '--version']):
             with self.subTest(args=args):
                 r = run(*args)
                 self.assertEqual((r.returncode, r.stderr), (0, b''))
@@ -38,13 +38,13 @@ class CommandLine(unittest.TestCase):
                 self.assertNotIn(b'Command Summary', r.stdout)  # no start-up
 
     def test_help_lists_the_options_on_standard_output(self):
-        for args in (['--help'], ['--he'], ['--help', '--bogus'], ['--help', 'x']):
+        for args in (['--help'], ['--he'], ['-h'], ['--help', '--bogus'], ['--help', 'x']):
             with self.subTest(args=args):
                 r = run(*args)
                 self.assertEqual((r.returncode, r.stderr), (0, b''))
                 lines = r.stdout.split(b'\n')
                 self.assertEqual(lines[0], USAGE[0])
-                for option in (b'--help', b'--version'):
+                for option in (b'-h, --help', b'-V, --version', b'-c, --command=LINE', b'--bail', b'-y, --yes'):
                     self.assertTrue(any(line.lstrip().startswith(option) for line in lines), option)
                 self.assertNotIn(b'Command Summary', r.stdout)  # no start-up
 
@@ -52,7 +52,12 @@ class CommandLine(unittest.TestCase):
         cases = [
             (['--bogus'], b"diriduzede: unrecognized option '--bogus'"),
             (['com1'], b"diriduzede: unexpected argument 'com1'"),
-            (['-h'], b"diriduzede: invalid option -- 'h'"),
+            (['-x'], b"diriduzede: invalid option -- 'x'"),
+            (['-c'], b"diriduzede: option requires an argument -- 'c'"),
+            (['--command'], b"diriduzede: option '--command' requires an argument"),
+            (['--bail=1'], b"diriduzede: option '--bail' doesn't allow an argument"),
+            (['-c', 'help\nx'], b"diriduzede: a command holds a line end"),
+            (['-c', 'c' * 255], b"diriduzede: a command is longer than 254 characters"),
             (['-'], b"diriduzede: unexpected argument '-'"),
             (['--help=yes'], b"diriduzede: option '--help' doesn't allow an argument"),
             (['--version=2'], b"diriduzede: option '--version' doesn't allow an argument"),

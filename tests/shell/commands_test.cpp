@@ -43,15 +43,15 @@ TEST(CommandCode, GivesTheMatchedCodeAndReportsTheRest)
 {
     struct Case {
         const char *line;
-        int code;          // -1: nothing to dispatch
+        int code;          // code_none or code_refused: nothing to dispatch
         const char *output;
     } cases[] = {
         {"drules", code_drules, ""},
         {"  ,Conn com1", code_connect, ""},
         {" .", code_repeat, ""},
-        {"c 1", -1, "\a\aError: ambiguous command: c\n"},
-        {"xx", -1, "\a\aError: unknown command: xx\n"},
-        {" , \t", -1, ""},
+        {"c 1", code_refused, "\a\aError: ambiguous command: c\n"},
+        {"xx", code_refused, "\a\aError: unknown command: xx\n"},
+        {" , \t", code_none, ""},
     };
     for (const Case &c : cases) {
         std::snprintf(cmd_line, sizeof cmd_line, "%s", c.line);
@@ -70,6 +70,48 @@ TEST(CommandTable, NoNameIsAPrefixOfAnother)
                 EXPECT_NE(std::strncmp(cmd_table[i].name, cmd_table[j].name, std::strlen(cmd_table[i].name)), 0)
                     << cmd_table[i].name << " / " << cmd_table[j].name;
             }
+}
+
+// What each line comes to for the loop, with no file, port or device at hand:
+// the refusals fail, the commands that never fail go on.
+TEST(CommandResult, FailuresAsTheTableSays)
+{
+    const struct {
+        const char *line;
+        cmd_result result;
+    } cases[] = {
+        {"help", cmd_go_on},           {"?", cmd_go_on},
+        {"angles", cmd_go_on},         {"dconfigure", cmd_go_on},
+        {"drules", cmd_go_on},         {"disconnect", cmd_go_on}, // "not Connected!" all the same
+        {"", cmd_go_on},               {" ,\t", cmd_go_on},
+        {"configure", cmd_failed},     {"configure no such.cfg", cmd_failed},
+        {"rules", cmd_failed},         {"rules no such.rules", cmd_failed},
+        {"connect", cmd_failed},       {"connect 21", cmd_failed},
+        {"connect 1 1234", cmd_failed}, {"baud 9600", cmd_failed},
+        {"download", cmd_failed},      {"firmware 1", cmd_failed},
+        {"firmware", cmd_failed},      {"xyz", cmd_failed},
+        {"c 1", cmd_failed},           {" .", cmd_failed},
+        {"x", cmd_end_run},            {"QUIT", cmd_end_run},
+    };
+    for (const auto &c : cases) {
+        std::snprintf(cmd_line, sizeof cmd_line, "%s\n", c.line);
+        testing::internal::CaptureStdout();
+        cmd_result got = take_command_line();
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(got, c.result) << c.line;
+    }
+}
+
+TEST(CommandResult, EveryCommandHasARowOfTheFailureTable)
+{
+    for (const cmd_row &row : cmd_table) {
+        if (row.code == code_repeat)
+            continue;
+        int found = 0;
+        for (int i = 0; i < fail_rows; i++)
+            found += fail_table[i].code == row.code;
+        EXPECT_EQ(found, 1) << row.name;
+    }
 }
 
 } // namespace

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fuzz_fail("cannot change to %s", DZ_EXAMPLES);
     std::FILE *console = stdin;
     stdin = fuzz_file(data, size);
-    int status = shell_loop();
+    int status = shell_loop(false);
     std::fclose(stdin);
     stdin = console;
     if (fchdir(here) != 0)

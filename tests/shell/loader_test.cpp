@@ -36,7 +36,7 @@ int run_shell(const std::string &input, std::string &out)
     if (std::freopen(path.c_str(), "r", stdin) == nullptr)
         return -1000;
     testing::internal::CaptureStdout();
-    int status = shell_loop();
+    int status = shell_loop(false);
     out = testing::internal::GetCapturedStdout();
     return status;
 }

@@ -19,13 +19,15 @@ import os
 import random
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 from dztest.images import data_frames, download_frames, example_images
-from dztest.programs import run_under_sim
+from dztest.programs import run_under_sim, sim_command
 
 STDIN = (b'configure station.cfg\nrules filters.rules\nconnect 1\ndownload\n'
          b'firmware 1 firmware.hex\ny\n\nx\n')
@@ -40,6 +42,13 @@ RECORD_WAIT = 0.1     # a record line's status byte
 WRITE_WAIT = 0.1      # a record line's write
 # What a session takes without any wait, at most, on a busy machine.
 WORK = 15.0
+# The share of sessions that a signal stops at a random moment, the signals
+# drawn, and how soon the utility must end after one (200 ms and slack).
+INTERRUPTED_SHARE = 0.2
+SIGNALS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
+STOP_TIME = 1.0
+STOPPED_FIRMWARE = re.compile(r'interrupted after record (\d+) of (\d+): power cycle the Diriduzede '
+                              r'and start the update again\n')
 
 CONSOLE_BYTES = 11    # ctrl-C, then "download\r\n", before the first frame
 
@@ -344,6 +353,85 @@ def message_lines(out):
     return lines
 
 
+def utility_pid(sim_pid):
+    """The utility the simulator runs, once it has started it."""
+    try:
+        with open('/proc/%d/task/%d/children' % (sim_pid, sim_pid)) as f:
+            pids = f.read().split()
+        return int(pids[0]) if pids else None
+    except OSError:
+        return None
+
+
+def run_stopped(cmd, work, signo, delay, bound):
+    """Runs a session and sends signo to the utility after delay seconds:
+    (process, standard output, standard error, seconds from the signal to
+    the end, or None when the session had ended before)."""
+    proc = subprocess.Popen(cmd, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=work)
+    # The input goes in whole at once, as the other sessions' does.
+    proc.stdin.write(STDIN)
+    proc.stdin.close()
+    out, err = [], []
+    readers = [threading.Thread(target=lambda f=f, b=b: b.append(f.read())) for f, b in
+               ((proc.stdout, out), (proc.stderr, err))]
+    for t in readers:
+        t.start()
+    sent = None
+    try:
+        proc.wait(timeout=delay)
+    except subprocess.TimeoutExpired:
+        pid = None
+        deadline = time.monotonic() + 2
+        while pid is None and time.monotonic() < deadline:
+            pid = utility_pid(proc.pid)
+        if pid is not None:
+            os.kill(pid, signo)
+            sent = time.monotonic()
+    try:
+        proc.wait(timeout=bound + 60)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+    ended = time.monotonic()
+    for t in readers:
+        t.join()
+    return proc, out[0], err[0], (ended - sent) if sent is not None else None
+
+
+def check_stopped(proc, out, err, stop_took, signo, records, work, tty):
+    """What any session that a signal stopped must show."""
+    problems = []
+    status = proc.returncode
+    text = err.decode('latin-1')
+    if status == 3:
+        allowed = STOP_TIME + FATAL_PAUSE  # the fatal pause is not cut short
+    else:
+        allowed = STOP_TIME
+        if status != 128 + signo:
+            problems.append('exit status %d after signal %d' % (status, signo))
+        if not re.search(r'(^|\n)interrupted', text):
+            problems.append('no line on what was interrupted: %r' % text[:300])
+    if stop_took > allowed:
+        problems.append('ended %.1f s after the signal' % stop_took)
+    m = STOPPED_FIRMWARE.search(text)
+    lines = []
+    path = os.path.join(work, 'firmware.saved')
+    if os.path.exists(path):
+        with open(path, 'rb') as f:
+            lines = f.read().split(b'\n')[:-1]
+    if m:
+        if b'succeeded' in out.split(b'Firmware update')[-1]:
+            problems.append('an interrupted update said "succeeded"')
+        done = int(m.group(1))
+        if int(m.group(2)) != len(records) or lines != records[:done]:
+            problems.append('firmware lines saved: %d, the message says %s' % (len(lines), m.group(0).strip()))
+    if tty:
+        lock = '/var/lock/LCK..' + tty[len('/dev/'):].replace('/', '_')
+        if os.path.exists(lock):
+            problems.append('lock file %s left behind' % lock)
+    return problems
+
+
 def run_session(args, seed, number, device):
     """Session number of the seed against device, the example files'
     firmware records, download layout and images."""
@@ -352,6 +440,12 @@ def run_session(args, seed, number, device):
     opts, kinds, plan = draw(rng, records, layout['frames'])
     want = predict(plan, records, layout)
     bound = WORK + want['wait']
+    # Drawn after the faults, so that a session's faults stay what they were.
+    stop = None
+    if rng.random() < INTERRUPTED_SHARE:
+        # From 0.2 s on: the utility has its handlers by then.
+        stop = (rng.choice(SIGNALS), rng.uniform(0.2, min(want["wait"] + 2.0, 8.0)))
+        kinds = list(kinds) + ['signal']
     work = tempfile.mkdtemp(prefix='dz-soak-')
     problems = []
     try:
@@ -360,8 +454,25 @@ def run_session(args, seed, number, device):
         options = ['--log', os.path.join(work, 'sim.log'), '--save-dir', os.path.join(work, 'saved'),
                    '--save-firmware', os.path.join(work, 'firmware.saved'), '--fast'] + opts
         start = time.monotonic()
+        if stop is not None:
+            signo, delay = stop
+            cmd = sim_command(args.sim, options) + [args.exe]
+            proc, out, err, stop_took = run_stopped(cmd, work, signo, delay, bound)
+            took = time.monotonic() - start
+            if stop_took is not None:
+                with open(os.path.join(work, 'sim.log'), encoding='latin-1') as f:
+                    first = f.readline()
+                tty = first.split(' on ', 1)[1].strip() if ' on ' in first else None
+                problems = check_stopped(proc, out, err, stop_took, signo, records, work, tty)
+                if problems:
+                    problems.insert(0, 'signal %d after %.2f s' % (signo, delay))
+                return dict(number=number, kinds=kinds, opts=opts + ['(signal %d at %.2f s)' % (signo, delay)],
+                            took=took, bound=bound, problems=problems)
+            # It had ended before the signal: a session like any other.
+            proc = subprocess.CompletedProcess(cmd, proc.returncode, out, err)
         try:
-            proc = run_under_sim(args.sim, [args.exe], options, work, STDIN, timeout=bound + 60)
+            if stop is None:
+                proc = run_under_sim(args.sim, [args.exe], options, work, STDIN, timeout=bound + 60)
         except subprocess.TimeoutExpired:
             return dict(number=number, kinds=kinds, opts=opts, took=time.monotonic() - start,
                         bound=bound, problems=['still running %.0f s after its bound' % 60])

@@ -2,6 +2,7 @@
 // on a monotonic clock, line settings through termios2 so that any rate can
 // be set.
 
+#include "ground/interrupt.h"
 #include "link/sys/posix.h"
 #include "link/sys/sys.h"
 
@@ -418,11 +419,15 @@ int sys_read(sys_handle h, void *buf, int size, int *received)
             wait = wait < 0 ? gap : std::min(wait, gap);
         }
         pollfd p{s->fd, POLLIN, 0};
-        int n = poll(&p, 1, poll_ms(wait));
+        int n = interrupt_poll(&p, 1, poll_ms(wait));
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return fail(errno);
+            if (errno != EINTR)
+                return fail(errno);
+            if (wait_interrupted()) {
+                *received = got;
+                return sys_interrupted;
+            }
+            continue;
         }
         if (n == 0) {
             if (wait == 0)

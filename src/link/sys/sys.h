@@ -179,6 +179,11 @@ int sys_get_line(sys_handle h, sys_line *line);
 int sys_set_line(sys_handle h, const sys_line *line);
 int sys_set_timeouts(sys_handle h, const sys_timeouts *timeouts);
 
+// What sys_read returns when an interrupt (ground/interrupt.h) ended its
+// wait: no failure of the port, *received holds what arrived before it.
+// Writes are never cut short by one: no half packet goes out.
+inline constexpr int sys_interrupted = -2;
+
 // Reads up to size bytes under the port's time-outs; *received is the count
 // that arrived. A hang-up of the line is a failure.
 int sys_read(sys_handle h, void *buf, int size, int *received);

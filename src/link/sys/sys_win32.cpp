@@ -2,6 +2,8 @@
 
 #include "link/sys/sys.h"
 
+#include "ground/interrupt.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -167,9 +169,63 @@ DWORD strip_nulls(unsigned char *p, DWORD n)
 
 } // namespace
 
+namespace {
+
+// The slice of a long wait after which a read looks at the interrupt flag.
+constexpr DWORD read_slice_ms = 100;
+
+// A read whose total time-out is longer than a slice, in slices: the same
+// bytes and the same time, but an interrupt ends it within a slice.
+// 1 when it does not apply (an interval time-out, or a short read).
+int sliced_read(sys_handle h, unsigned char *out, int size, int *received)
+{
+    COMMTIMEOUTS asked = port_cto;
+    const ULONGLONG total =
+        static_cast<ULONGLONG>(size) * asked.ReadTotalTimeoutMultiplier + asked.ReadTotalTimeoutConstant;
+    if (asked.ReadIntervalTimeout != 0 || total <= read_slice_ms)
+        return 1;
+    const ULONGLONG start = GetTickCount64();
+    int result = 0;
+    DWORD got = 0;
+    for (;;) {
+        if (wait_interrupted()) {
+            result = sys_interrupted;
+            break;
+        }
+        const ULONGLONG spent = GetTickCount64() - start;
+        if (spent >= total)
+            break;
+        COMMTIMEOUTS slice = asked;
+        slice.ReadTotalTimeoutMultiplier = 0;
+        slice.ReadTotalTimeoutConstant = static_cast<DWORD>(total - spent < read_slice_ms ? total - spent : read_slice_ms);
+        if (!SetCommTimeouts(handle_of(h), &slice)) {
+            result = failed();
+            break;
+        }
+        DWORD n = 0;
+        if (!ReadFile(handle_of(h), out + got, static_cast<DWORD>(size) - got, &n, nullptr)) {
+            result = failed();
+            break;
+        }
+        // A driver that ignores fNull (Wine's does) hands the zero bytes on.
+        got += port_dcb.fNull ? strip_nulls(out + got, n) : n;
+        *received = static_cast<int>(got);
+        if (got == static_cast<DWORD>(size))
+            break;
+    }
+    if (!SetCommTimeouts(handle_of(h), &asked) && result == 0)
+        result = failed();
+    return result;
+}
+
+} // namespace
+
 int sys_read(sys_handle h, void *buf, int size, int *received)
 {
     unsigned char *out = static_cast<unsigned char *>(buf);
+    *received = 0;
+    if (int sliced = sliced_read(h, out, size, received); sliced != 1)
+        return sliced;
     const ULONGLONG start = GetTickCount64();
     DWORD n = 0;
     BOOL ok = ReadFile(handle_of(h), out, static_cast<DWORD>(size), &n, nullptr);
