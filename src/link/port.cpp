@@ -1,6 +1,7 @@
 #include "link/port.h"
 
 #include "ground/console.h"
+#include "ground/coverage.h"
 #include "link/baud.h"
 #include "link/trace.h"
 
@@ -304,5 +305,6 @@ void port_fatal(int code, const char *message)
     trace_close();
     std::fputs("\nabnormal program termination\n", stderr);
     std::fflush(nullptr);
+    coverage_dump();
     std::_Exit(3);
 }

@@ -282,6 +282,34 @@ class Faults(unittest.TestCase):
                  err=(b'diriduzede: cannot write the trace line.txt: No space left on device\n',), status=2),
         ])
 
+    def test_listing(self):
+        """--list-ports with devices whose look fails oddly: a folder, a loop
+        of links, and a device that is busy at its open (another program's
+        TIOCEXCL for a user who is not root)."""
+        folder = os.path.join(self.dir, 'folder')
+        os.mkdir(folder)
+        loop = os.path.join(self.dir, 'loop')
+        os.symlink(loop + '2', loop)
+        os.symlink(loop, loop + '2')
+        master, slave = os.openpty()
+        try:
+            pty = os.ttyname(slave)
+            env = {k: v for k, v in os.environ.items() if not k.startswith('DIRIDUZEDE_COM')}
+            env.update(DIRIDUZEDE_COM5=folder, DIRIDUZEDE_COM6=loop, DIRIDUZEDE_COM7=pty,
+                       LD_PRELOAD=SHIM, DZ_FAULTS='open@%s:1:EBUSY' % pty,
+                       ASAN_OPTIONS='verify_asan_link_order=0:' + os.environ.get('ASAN_OPTIONS', ''))
+            r = subprocess.run([EXE, '--list-ports'], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               cwd=self.dir, env=env, timeout=30)
+        finally:
+            os.close(master)
+            os.close(slave)
+        self.assertEqual((r.returncode, r.stderr), (0, b''))
+        self.assertEqual(r.stdout.decode().split('\n')[4:7], [
+            'COM5   error       %s (set by DIRIDUZEDE_COM5): Is a directory' % folder,
+            'COM6   error       %s (set by DIRIDUZEDE_COM6): Too many levels of symbolic links' % loop,
+            'COM7   busy        %s (set by DIRIDUZEDE_COM7)' % pty,
+        ])
+
 
 if __name__ == '__main__':
     EXE, SIM, SHIM, EXAMPLES = (os.path.abspath(a) for a in sys.argv[1:5])
