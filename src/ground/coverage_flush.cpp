@@ -15,9 +15,11 @@ void dump_and_end(int sig)
     std::raise(sig);
 }
 
+constexpr int ending_signals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGABRT};
+
 __attribute__((constructor)) void catch_ending_signals()
 {
-    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGABRT})
+    for (int sig : ending_signals)
         if (struct sigaction old{}; sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_DFL)
             std::signal(sig, dump_and_end);
 }

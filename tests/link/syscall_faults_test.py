@@ -154,7 +154,9 @@ class Faults(unittest.TestCase):
             Case('TIOCMBIC@' + PTY + ':2:EIO',
                  out=(b'\a\aError: could not set the comm state for port COM1: Input/output error\n',
                       NOT_OPENED), absent=failed),
-            # Discarding the buffers is no step that can fail the connect.
+            # Discarding the buffers, and asking for the modem lines of a
+            # device that may have none, are no steps that can fail the connect.
+            Case('TIOCMGET@' + PTY + ':1:EIO', out=(CONNECTED,)),
             Case('TCFLSH@' + PTY + ':1:EIO', out=(CONNECTED,)),
             Case('TCFLSH@' + PTY + ':2:EIO', out=(CONNECTED,)),
         ])
