@@ -19,7 +19,9 @@ status=0
 (umask 0000 && ctest --preset coverage "$@") || status=$?
 [ "$status" -eq 0 ] || echo "coverage.sh: some tests failed (status $status); the counts are those of the run" >&2
 
-opts=(--root . --filter 'src/' --exclude-unreachable-branches --exclude-throw-branches build-coverage)
+# The coverage build's own hook is no part of the utility.
+opts=(--root . --filter 'src/' --exclude 'src/ground/coverage' --exclude-unreachable-branches
+      --exclude-throw-branches build-coverage)
 echo
 echo "Lines per file of src/:"
 gcovr "${opts[@]}" --txt

@@ -182,6 +182,9 @@ class Faults(unittest.TestCase):
             Case('write@' + PTY + ':1+:EAGAIN',
                  out=(b'\a\aError: wrote 0 of 1, got error on port COM1: Connection timed out\n',),
                  absent=(CONNECTED,)),
+            # A read or a write that the system asks to try again is tried again.
+            Case('read@' + PTY + ':1:EAGAIN', out=(CONNECTED,)),
+            Case('write@' + PTY + ':1:EINTR', out=(CONNECTED,)),
             # The close and the settings put back at it: nothing to report.
             Case('close@' + PTY + ':1:EIO', stdin=b'connect 1\ndisconnect\nx\n', out=(CONNECTED, b'Disconnected\n')),
             Case('TCSETS2@' + PTY + ':2:EIO', stdin=b'connect 1\ndisconnect\nx\n',
