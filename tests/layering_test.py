@@ -52,6 +52,10 @@ def outside_objects(build, libraries):
     for root, _, files in os.walk(build):
         if os.path.basename(root) in own_dirs or any(d in own_dirs for d in root.split(os.sep)):
             continue
+        # A shim preloaded by the fault tests defines the system's own calls;
+        # they stay the system's.
+        if any(d.endswith("_shim.dir") for d in root.split(os.sep)):
+            continue
         for f in files:
             if f.endswith(".o") or f.endswith(".obj"):
                 yield os.path.join(root, f)

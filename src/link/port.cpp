@@ -1,6 +1,7 @@
 #include "link/port.h"
 
 #include "ground/console.h"
+#include "ground/coverage.h"
 #include "link/baud.h"
 #include "link/trace.h"
 
@@ -61,6 +62,11 @@ int open_port(const char *name, int rate)
     }
     if (trace_file != nullptr)
         trace_event("%s open %s", name, path);
+    if (static char warning[1024]; sys_open_warning(warning, sizeof warning)) {
+        print_msg("\a\aWarning: %s\n", warning);
+        if (trace_file != nullptr)
+            trace_event("%s warning: %s", name, warning);
+    }
     int result = set_comm_prop(name, rate);
     if (result != port_ok) {
         // From port_no_memory on set_comm_prop has closed it; a failed open leaves it closed.
@@ -310,11 +316,13 @@ void port_fatal(int code, const char *message)
         int len = static_cast<int>(std::strcspn(text, "\n"));
         trace_event("%s fatal, return code %d: %.*s", port_name, code, len, text);
     }
-    sys_sleep(5000);
-    // The port is left to the system; the lock files are not its to clear.
+    // The port and its lock are free for another program during the pause.
+    close_port();
     sys_drop_locks();
+    sys_sleep(5000);
     trace_close();
     std::fputs("\nabnormal program termination\n", stderr);
     std::fflush(nullptr);
+    coverage_dump();
     std::_Exit(3);
 }

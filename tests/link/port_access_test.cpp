@@ -21,7 +21,10 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -85,7 +88,8 @@ class Access : public testing::Test {
     void TearDown() override
     {
         close_port();
-        close(master);
+        if (master >= 0)
+            close(master);
         close(slave);
         unsetenv(variable);
         unlink(lock.c_str());
@@ -367,6 +371,132 @@ TEST_F(Access, ListingPrintsThePortsLines)
         << out;
     EXPECT_NE(out.find("\nCOM7   free        " + path + " (set by DIRIDUZEDE_COM7)\n"), std::string::npos) << out;
     EXPECT_NE(out.find("\n\nOther serial devices:"), std::string::npos) << out;
+}
+
+TEST_F(Access, LockIsLookedAtBeforeTheDeviceOpens)
+{
+    if (!locks_here())
+        GTEST_SKIP() << "/var/lock is not writable";
+    pid_t holder = sleeper();
+    ASSERT_GT(holder, 0);
+    write_lock(holder);
+    // Opening a tty raises its modem lines: a port another program holds is not opened at all.
+    int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, path.c_str(), IN_OPEN), 0);
+    EXPECT_EQ(try_open().first, -2);
+    char events[4096];
+    EXPECT_EQ(read(watch, events, sizeof events), -1) << "the device was opened";
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    // Without the live lock the open goes ahead.
+    EXPECT_EQ(try_open().first, 0);
+    EXPECT_GT(read(watch, events, sizeof events), 0);
+    close(watch);
+}
+
+TEST_F(Access, OurOwnPidInAStaleLockIsTakenOver)
+{
+    if (!locks_here())
+        GTEST_SKIP() << "/var/lock is not writable";
+    // Left by an earlier run that had our PID, or by a port of ours since closed.
+    write_lock(getpid());
+    auto [result, out] = try_open();
+    EXPECT_EQ(result, 0) << out;
+    char text[16];
+    std::snprintf(text, sizeof text, "%10d\n", getpid());
+    EXPECT_EQ(file_text(lock), text);
+    close_port();
+    EXPECT_FALSE(exists(lock));
+}
+
+// The settings a terminal program would leave: cooked, echoing, 4800 baud.
+termios cooked_settings(int fd)
+{
+    termios t{};
+    tcgetattr(fd, &t);
+    t.c_iflag |= ICRNL | IXON;
+    t.c_oflag |= OPOST | ONLCR;
+    t.c_lflag |= ICANON | ECHO | ISIG;
+    t.c_cflag &= ~static_cast<tcflag_t>(CLOCAL);
+    cfsetspeed(&t, B4800);
+    tcsetattr(fd, TCSANOW, &t);
+    tcgetattr(fd, &t);
+    return t;
+}
+
+bool same_settings(const termios &a, const termios &b)
+{
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+           std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 && cfgetispeed(&a) == cfgetispeed(&b) &&
+           cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+TEST_F(Access, SettingsFoundAtTheOpenGoBackAtTheClose)
+{
+    const termios found = cooked_settings(slave);
+    ASSERT_EQ(try_open().first, 0);
+    termios during{};
+    ASSERT_EQ(tcgetattr(slave, &during), 0);
+    EXPECT_FALSE(same_settings(during, found));
+    EXPECT_EQ(during.c_lflag & ICANON, 0u);
+    close_port();
+    termios after{};
+    ASSERT_EQ(tcgetattr(slave, &after), 0);
+    EXPECT_TRUE(same_settings(after, found)) << std::hex << after.c_lflag << " " << found.c_lflag;
+
+    // An exit with the port still open puts them back too.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        testing::internal::CaptureStdout();
+        if (open_port(port_name, 19200) != 0)
+            std::_Exit(10);
+        std::exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_EQ(tcgetattr(slave, &after), 0);
+    EXPECT_TRUE(same_settings(after, found));
+}
+
+TEST_F(Access, FatalReadReleasesThePortBeforeThePause)
+{
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(master); // the parent's close hangs the line up
+        close(ready[0]);
+        testing::internal::CaptureStdout();
+        if (open_port(port_name, 9600) != 0)
+            std::_Exit(10);
+        if (write(ready[1], "o", 1) != 1)
+            std::_Exit(11);
+        char buf[8];
+        read_port(port_name, buf, sizeof buf, 20000);
+        std::_Exit(12);
+    }
+    close(ready[1]);
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+    EXPECT_EQ(flock(slave, LOCK_EX | LOCK_NB), -1); // the child holds it
+    close(master);
+    master = -1;
+    // The fatal read has printed its lines and waits its 5 seconds.
+    usleep(1500 * 1000);
+    EXPECT_EQ(waitpid(child, nullptr, WNOHANG), 0) << "the pause is over already";
+    EXPECT_EQ(flock(slave, LOCK_EX | LOCK_NB), 0) << "the port is still held";
+    flock(slave, LOCK_UN);
+    if (locks_here()) {
+        EXPECT_FALSE(exists(lock)) << "the lock is still held";
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
 }
 
 TEST_F(Access, TraceRecordsWhatCrossesTheLine)

@@ -13,7 +13,7 @@ constexpr int lock_path_size = 160;
 bool lock_path_of(const char *device, char *lock, size_t size);
 int lock_owner(const char *lock);
 bool process_lives(int pid);
-bool lock_take(const char *path, char *lock, size_t size, int *holder);
+bool lock_take(const char *path, char *lock, size_t size, int *holder, int *make_error);
 void lock_give_back(const char *lock);
 void process_name(int pid, char *name, size_t size);
 

@@ -44,6 +44,8 @@ struct port_slot {
     bool strip_nulls;
     sys_timeouts timeouts;
     char lock[lock_path_size]; // the lock file taken for it, "" for none
+    bool restore;              // a tty: its settings at the open go back at the close
+    termios2 found;
 };
 port_slot slots[8];
 
@@ -52,7 +54,8 @@ enum open_failure { open_failed_system, open_failed_no_uart, open_failed_locked 
 struct {
     int kind;
     int pid;                   // the lock's holder
-    char lock[lock_path_size]; // its lock file
+    char lock[lock_path_size]; // its lock file, or the one that could not be made
+    int lock_error;            // why the lock file could not be made, 0: it could
 } last_open;
 
 port_slot *slot_of(sys_handle h)
@@ -124,6 +127,30 @@ int sys_port_path(const char *name, char *path, int size)
     return 0;
 }
 
+namespace {
+
+// The lock file goes and the descriptor closes: a refused open leaves
+// nothing behind.
+sys_handle refuse_open(int fd, const char *lock, int code)
+{
+    if (fd >= 0)
+        close(fd);
+    lock_give_back(lock);
+    fail(code);
+    return sys_invalid_handle;
+}
+
+// Closes every port still open, so that an exit puts their settings back
+// and leaves no lock file.
+void close_all_ports()
+{
+    for (port_slot &s : slots)
+        if (s.used)
+            sys_close(s.fd);
+}
+
+} // namespace
+
 sys_handle sys_open(const char *path)
 {
     last_open = {};
@@ -137,54 +164,67 @@ sys_handle sys_open(const char *path)
         fail(EMFILE);
         return sys_invalid_handle;
     }
+    // The lock file first, as other serial programs do: opening a tty raises
+    // its modem lines, which are not ours to touch while another holds it.
+    char lock[lock_path_size] = "";
+    struct stat st;
+    if (stat(path, &st) == 0 && S_ISCHR(st.st_mode)) {
+        int holder = 0;
+        if (!lock_take(path, lock, sizeof lock, &holder, &last_open.lock_error)) {
+            last_open.kind = open_failed_locked;
+            last_open.pid = holder;
+            std::snprintf(last_open.lock, sizeof last_open.lock, "%s", lock);
+            fail(EBUSY);
+            return sys_invalid_handle;
+        }
+        if (last_open.lock_error != 0)
+            lock_path_of(path, last_open.lock, sizeof last_open.lock);
+    }
     // Non-blocking: the open must not wait for carrier, and every wait is a poll.
     int fd = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        fail(errno);
-        return sys_invalid_handle;
-    }
-    struct stat st;
-    if (fstat(fd, &st) != 0) {
-        fail(errno);
-        close(fd);
-        return sys_invalid_handle;
-    }
+    if (fd < 0)
+        return refuse_open(-1, lock, errno);
+    if (fstat(fd, &st) != 0)
+        return refuse_open(fd, lock, errno);
     // A device that opens but has no UART would only let the reads run out.
     serial_struct serial{};
     if (S_ISCHR(st.st_mode) && ioctl(fd, TIOCGSERIAL, &serial) == 0 &&
         sys_uart_missing(major(st.st_rdev), minor(st.st_rdev), serial.type)) {
-        fail(ENODEV);
         last_open.kind = open_failed_no_uart;
-        close(fd);
-        return sys_invalid_handle;
+        return refuse_open(fd, lock, ENODEV);
     }
-    char lock[lock_path_size] = "";
-    termios2 t;
-    int holder = 0;
-    if (S_ISCHR(st.st_mode) && ioctl(fd, TCGETS2, &t) == 0 && !lock_take(path, lock, sizeof lock, &holder)) {
-        last_open.kind = open_failed_locked;
-        last_open.pid = holder;
-        std::snprintf(last_open.lock, sizeof last_open.lock, "%s", lock);
-        fail(EBUSY);
-        close(fd);
-        return sys_invalid_handle;
+    // The settings found here are put back at the close.
+    termios2 found{};
+    bool tty = S_ISCHR(st.st_mode) && ioctl(fd, TCGETS2, &found) == 0;
+    if (!tty && S_ISCHR(st.st_mode) && errno != ENOTTY && errno != EINVAL)
+        return refuse_open(fd, lock, errno);
+    if (!tty) {
+        // No serial device, no lock file of ours for it; the property query refuses it.
+        lock_give_back(lock);
+        lock[0] = 0;
+        last_open.lock_error = 0;
     }
     // Exclusive use. Root passes TIOCEXCL, so a lock on the device as well.
-    int code = 0;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0)
-        code = errno == EWOULDBLOCK ? EBUSY : errno;
+        return refuse_open(fd, lock, errno == EWOULDBLOCK ? EBUSY : errno);
     // A file that is no tty is refused by the property query.
-    else if (ioctl(fd, TIOCEXCL) != 0 && errno != ENOTTY)
-        code = errno;
-    if (code != 0) {
-        lock_give_back(lock);
-        fail(code);
-        close(fd);
-        return sys_invalid_handle;
-    }
-    *slot = port_slot{true, fd, false, sys_timeouts{}, ""};
+    if (ioctl(fd, TIOCEXCL) != 0 && errno != ENOTTY)
+        return refuse_open(fd, lock, errno);
+    *slot = port_slot{true, fd, false, sys_timeouts{}, "", tty, found};
     std::snprintf(slot->lock, sizeof slot->lock, "%s", lock);
+    static bool at_exit = std::atexit(close_all_ports) == 0;
+    (void)at_exit;
     return fd;
+}
+
+bool sys_open_warning(char *text, int size)
+{
+    if (last_open.lock_error == 0 || text == nullptr || size <= 0)
+        return false;
+    char scratch[256];
+    std::snprintf(text, static_cast<size_t>(size), "cannot make the lock file %s: %s", last_open.lock,
+                  strerror_r(last_open.lock_error, scratch, sizeof scratch));
+    return true;
 }
 
 void sys_open_error_message(const char *name, const char *path, char *text, int size)
@@ -427,6 +467,8 @@ int sys_read(sys_handle h, void *buf, int size, int *received)
                 *received = got;
                 return sys_interrupted;
             }
+            if (wait == 0)
+                break; // interrupted, and the time is up
             continue;
         }
         if (n == 0) {
@@ -525,6 +567,9 @@ int sys_close(sys_handle h)
     if (s == nullptr)
         return fail(EBADF);
     s->used = false;
+    // The line as it was found; the settings of a line that hung up may not go back.
+    if (s->restore)
+        ioctl(s->fd, TCSETS2, &s->found);
     ioctl(s->fd, TIOCNXCL); // so that others may open it again
     const int closed = close(s->fd);
     const int code = errno;

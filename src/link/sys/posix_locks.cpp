@@ -69,13 +69,23 @@ int lock_holder(const char *lock)
     return process_lives(pid) ? pid : 0;
 }
 
+// Whether a lock file that could not be made is worth a word: a /var/lock
+// that is not there, or not this user's to write, is a set-up without locks.
+bool lock_dir_unusable(int code)
+{
+    return code == EACCES || code == EPERM || code == ENOENT || code == ENOTDIR;
+}
+
 // Takes the lock file of the device at path, its name left in lock ("" when
 // none was taken: /var/lock is not writable, or this process holds it
 // already). False when another process holds it: lock then names its lock
-// file and holder its PID.
-bool lock_take(const char *path, char *lock, size_t size, int *holder_pid)
+// file and holder its PID. *make_error is the reason a lock file could not
+// be made where one should have been (full or read-only /var/lock, a failed
+// write or link), 0 otherwise.
+bool lock_take(const char *path, char *lock, size_t size, int *holder_pid, int *make_error)
 {
     lock[0] = 0;
+    *make_error = 0;
     char name[lock_path_size];
     if (!lock_path_of(path, name, sizeof name))
         return true;
@@ -89,23 +99,30 @@ bool lock_take(const char *path, char *lock, size_t size, int *holder_pid)
         char temp[lock_path_size];
         std::snprintf(temp, sizeof temp, "%s/LTMP.%d", lock_dir, me);
         int fd = open(temp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-        if (fd < 0)
+        if (fd < 0) {
+            if (!lock_dir_unusable(errno))
+                *make_error = errno;
             return true; // not ours to lock
+        }
         char text[16];
         int n = std::snprintf(text, sizeof text, "%10d\n", me);
-        bool written = write(fd, text, static_cast<size_t>(n)) == n;
-        close(fd);
+        ssize_t put = write(fd, text, static_cast<size_t>(n));
+        if (put != n)
+            *make_error = put < 0 ? errno : ENOSPC;
+        // A lock file whose close failed may not hold its PID.
+        if (close(fd) != 0 && *make_error == 0)
+            *make_error = errno;
+        bool written = *make_error == 0;
         for (int tries = 0; written && tries < 3; tries++) {
             if (link(temp, name) == 0) {
                 unlink(temp);
                 std::snprintf(lock, size, "%s", name);
-                // exit() removes it too; port_fatal's quick exit calls sys_drop_locks.
-                static bool at_exit = std::atexit(sys_drop_locks) == 0;
-                (void)at_exit;
                 return true;
             }
-            if (errno != EEXIST)
+            if (errno != EEXIST) {
+                *make_error = errno;
                 break;
+            }
             holder = lock_holder(name);
             if (holder != 0)
                 break;

@@ -327,6 +327,8 @@ void sys_open_error_message(const char *, const char *, char *text, int size)
 // No lock files on Windows: the system refuses a second open by itself.
 void sys_drop_locks() {}
 
+bool sys_open_warning(char *, int) { return false; }
+
 namespace {
 
 // The number of a name "COMn", 0 for another name.
