@@ -24,6 +24,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -216,6 +217,16 @@ int poll(struct pollfd *fds, nfds_t n, int timeout)
     if (n > 0 && fails("poll", path_of(fds[0].fd)))
         return -1;
     return real(fds, n, timeout);
+}
+
+// The utility's waits are ppoll, so that a signal cannot slip in before one:
+// a rule for poll fails them too.
+int ppoll(struct pollfd *fds, nfds_t n, const struct timespec *timeout, const sigset_t *mask)
+{
+    static auto real = next<int (*)(struct pollfd *, nfds_t, const struct timespec *, const sigset_t *)>("ppoll");
+    if (n > 0 && fails("poll", path_of(fds[0].fd)))
+        return -1;
+    return real(fds, n, timeout, mask);
 }
 
 int fstat(int fd, struct stat *st)
