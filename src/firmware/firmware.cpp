@@ -30,6 +30,12 @@ constexpr char fw_ack = 0x06;
 constexpr char fw_ident[] = "VoVoDi";
 constexpr char fw_ident_version[] = "1.0";
 
+// How much later than its wait a status may come and still be taken as the
+// answer to the line just sent. Without it a late status would stay in the
+// queue and answer the next sending; the same wait after the last line makes
+// sure that no status is left unread when the update ends.
+constexpr int fw_late_ms = 1000;
+
 // What the loader answers to a record line other than ACK, and what the
 // transfer does then: go on with the line sent again, or end with a result.
 constexpr int fw_resend = fw_ok;
@@ -59,6 +65,19 @@ int fw_status(unsigned char status, unsigned long line_no)
     }
     print_msg("\n\a\aError: Firmware updating error: unknown (0x%02x) on Line %lu, resending.\n", status, line_no);
     return fw_resend;
+}
+
+// Any byte the device sent that no sending of ours asked for: the statuses
+// can no longer be told apart, so the update cannot go on.
+int fw_unasked(unsigned char status, unsigned long line_no)
+{
+    if (line_no == 0)
+        print_msg("\n\a\aError: Firmware updating error: unexpected status (0x%02x) after the last line- aborting!\n",
+                  status);
+    else
+        print_msg("\n\a\aError: Firmware updating error: unexpected status (0x%02x) before Line %lu- aborting!\n",
+                  status, line_no);
+    return fw_unexpected_status;
 }
 
 int fw_changed(unsigned long line_no)
@@ -149,6 +168,9 @@ int fw_transfer(FILE *file, int total)
         int len = got;
         line[len] = '\r';
         for (;;) {
+            // A status that is there before the line goes out answers no line.
+            if (read_port_waiting(port_name, rx_buf, 1) > 0)
+                return fw_unasked(static_cast<unsigned char>(rx_buf[0]), line_no);
             if (write_port(port_name, line, len + 1) < 0) {
                 print_msg("\a\aError: wrote FIRMSYNC attention character, got error on port %s\n", port_name);
                 return fw_record_write_failed;
@@ -157,7 +179,8 @@ int fw_transfer(FILE *file, int total)
             // The 100 ms count from when the line has carried the record: a
             // write here returns once the driver has the bytes, and a 128-byte
             // record takes 140 ms to go out at 19200.
-            read_port(port_name, rx_buf, 1, 100 + line_ms(len + 1));
+            if (read_port(port_name, rx_buf, 1, 100 + line_ms(len + 1)) == 0)
+                read_port(port_name, rx_buf, 1, fw_late_ms);
             unsigned char status = static_cast<unsigned char>(rx_buf[0]);
             if (status == fw_ack) {
                 done++;
@@ -180,6 +203,8 @@ int fw_transfer(FILE *file, int total)
     }
     if (done != static_cast<unsigned long>(total))
         return fw_changed(line_no + 1);
+    if (read_port(port_name, rx_buf, 1, fw_late_ms) > 0)
+        return fw_unasked(static_cast<unsigned char>(rx_buf[0]), 0);
     std::fputs("\n", stdout);
     return fw_ok;
 }

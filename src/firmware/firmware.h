@@ -26,6 +26,7 @@ enum fw_result {
     fw_buffer_full = -14,    // the loader's buffer-full status
     fw_read_failed = -15,    // a read of the file failed mid-way
     fw_file_changed = -16,   // not rewound, or no longer what was checked
+    fw_unexpected_status = -17, // a status that answers no line sent
 };
 
 // The first step of an update: opens the HEX file and verifies it whole,

@@ -43,6 +43,10 @@ int set_comm_prop(const char *name, int rate);
 // Never returns on failure: port_fatal ends the process with status 3.
 int read_port(const char *name, void *buf, int size, int timeout_ms);
 
+// The bytes that have come already, 0 to size, without waiting for more.
+// Failures as read_port.
+int read_port_waiting(const char *name, void *buf, int size);
+
 // What write_port returns when it fails; count on success.
 enum write_result {
     write_bad_argument = -1, // null name or a count below 1
