@@ -10,3 +10,8 @@ int print_msg(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 // not fit is thrown away up to the end of the line, so it never reaches the
 // prompt as a command. false at the end of input.
 bool read_console_line(char *buf, int size);
+
+// Gives each of the standard descriptors 0, 1 and 2 that is closed to the
+// null device, before anything else opens a file (std_streams_posix.cpp,
+// std_streams_win32.cpp). false when one could not be filled.
+bool console_fill_std_streams();

@@ -7,6 +7,9 @@
 
 int main(int argc, char **argv)
 {
+    // Nothing can be said safely then: no stream is known to lead anywhere.
+    if (!console_fill_std_streams())
+        return exit_usage;
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::setvbuf(stderr, nullptr, _IONBF, 0);
     cli_options opts;
