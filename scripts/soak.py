@@ -37,6 +37,7 @@ NOISE = [0xff, 0x80, 0xaa, 0x7f, 0x55, 0xc3, 0x9e, 0xe7]  # the simulator's nois
 REPLY_WAIT = 5.0      # a download packet's ACK
 FATAL_PAUSE = 5.0     # the pause before the end on a failed port read
 RECORD_WAIT = 0.1     # a record line's status byte
+LATE_WAIT = 1.0       # then for a late one; and after the last line, for one unasked
 WRITE_WAIT = 0.1      # a record line's write
 # What a session takes without any wait, at most, on a busy machine.
 WORK = 15.0
@@ -130,9 +131,17 @@ def draw(rng, records):
         hangup = rng.randint(1, total)
         opts += ['--hangup', str(hangup)]
         kinds.append('hang-up at a byte')
+    # A status held back, less than the utility waits for a late one: it is
+    # still the answer to its own line, whatever else is scheduled.
+    delay = None
+    if hangup is None and (firmware is None or firmware[0] == 'firmware statuses') and rng.random() < 0.1:
+        delay = (rng.randint(1, len(records) + 3), rng.randint(150, 700))
+        opts += ['--fw-delay', '%d=%d' % delay]
+        kinds.append('delayed status')
     if not kinds:
         kinds.append('none')
-    return opts, kinds, dict(noise=noise, old=old, download=download, firmware=firmware, hangup=hangup)
+    return opts, kinds, dict(noise=noise, old=old, download=download, firmware=firmware, hangup=hangup,
+                             delay=delay)
 
 
 def packet_failure(k, code, message):
@@ -267,9 +276,11 @@ def predict(plan, records):
                 msgs += failure
                 return dict(msgs=msgs, status=0, saved=saved, fw_saved=fw_saved, wait=wait + WRITE_WAIT)
             s = schedule.get(count, ACK)
+            if plan['delay'] and plan['delay'][0] == count and s != 'none':
+                wait += plan['delay'][1] / 1000.0
             if s == 'none' or s == 0:
                 s = 0
-                wait += RECORD_WAIT
+                wait += RECORD_WAIT + LATE_WAIT
             if s == ACK:
                 fw_saved.append(line)
                 break
@@ -288,7 +299,7 @@ def predict(plan, records):
                 msgs += failure
                 return dict(msgs=msgs, status=0, saved=saved, fw_saved=fw_saved, wait=wait)
     msgs += ['Disconnected', 'Firmware update succeeded!']
-    return dict(msgs=msgs, status=0, saved=saved, fw_saved=fw_saved, wait=wait)
+    return dict(msgs=msgs, status=0, saved=saved, fw_saved=fw_saved, wait=wait + LATE_WAIT)
 
 
 MESSAGE = re.compile(r'Error|Warning|succeeded|Connected at|Disconnected|^Got \d')
