@@ -262,6 +262,6 @@ double dmctodeg(const char *text)
 
 void cmd_angles()
 {
-    std::fputs(angles_help, stdout);
-    std::fputs("\n", stdout);
+    console_puts(angles_help);
+    console_puts("\n");
 }

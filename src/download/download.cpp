@@ -89,7 +89,7 @@ bool dwn_ask(const char *question)
 {
     print_msg("%s", question);
     if (!read_console_line(cmd_line, cmd_line_size)) {
-        std::fputs("\n", stdout);
+        console_puts("\n");
         print_msg("\a\aDownload Aborted!\n");
         return false;
     }

@@ -143,7 +143,7 @@ int fw_transfer(FILE *file, int total)
         print_msg("\n\a\aError: did not receive %s identifier acknowledgement!\n", fw_ident);
         return fw_no_ident_ack;
     }
-    std::fputs("\n\n", stdout);
+    console_puts("\n\n");
 
     // What goes out must be what was checked: a file that cannot go back to
     // its start, or that changed since, stops the update.
@@ -205,7 +205,7 @@ int fw_transfer(FILE *file, int total)
         return fw_changed(line_no + 1);
     if (read_port(port_name, rx_buf, 1, fw_late_ms) > 0)
         return fw_unasked(static_cast<unsigned char>(rx_buf[0]), 0);
-    std::fputs("\n", stdout);
+    console_puts("\n");
     return fw_ok;
 }
 
@@ -286,7 +286,7 @@ void cmd_firmware()
     print_msg("\a\aWARNING! This will alter the Diriduzede firmware!\nDo you want to continue (n or y)? [n]: ");
     char answer[40];
     if (!read_console_line(answer, sizeof answer)) {
-        std::fputs("\n", stdout);
+        console_puts("\n");
         print_msg("Diriduzede Firmware will NOT be updated!\n");
         return;
     }

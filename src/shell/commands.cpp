@@ -87,7 +87,7 @@ int shell_loop()
     for (;;) {
         print_msg("Command> ");
         if (std::fgets(cmd_line, sizeof cmd_line, stdin) == nullptr) {
-            std::fputs("\n", stdout);
+            console_puts("\n");
             return exit_end_of_input;
         }
         size_t len = std::strlen(cmd_line);

@@ -4,6 +4,23 @@
 #include "shell/options.h"
 
 #include <cstdio>
+#include <cstring>
+
+namespace {
+
+// The run's status once standard output is closed: a write to it that failed
+// makes a run that would end with 0 end with failed_status instead.
+int finish(int status, int failed_status)
+{
+    if (int error = console_write_error()) {
+        std::fprintf(stderr, "%s: write error: %s\n", program_name, std::strerror(error));
+        if (status == 0)
+            status = failed_status;
+    }
+    return status;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -14,12 +31,12 @@ int main(int argc, char **argv)
     std::setvbuf(stderr, nullptr, _IONBF, 0);
     cli_options opts;
     if (int status = parse_options(argc, argv, &opts))
-        return status;
+        return finish(status, exit_usage);
     if (int status = run_options(&opts); status >= 0)
-        return status;
+        return finish(status, exit_usage);
     print_banner();
     conf_reset();
     help_summary();
-    std::fputs("\n", stdout);
-    return shell_loop();
+    console_puts("\n");
+    return finish(shell_loop(), exit_end_of_input);
 }

@@ -1,6 +1,7 @@
 #include "shell/options.h"
 
 #include "dz_version.h"
+#include "ground/console.h"
 #include "link/port_list.h"
 #include "link/trace.h"
 #include "shell/checks.h"
@@ -13,9 +14,9 @@
 #include <cstring>
 #include <iterator>
 
-namespace {
-
 const char program_name[] = "diriduzede";
+
+namespace {
 
 // Option codes, above every character so that they never meet a short option.
 enum opt_code {
@@ -82,7 +83,7 @@ int refuse(const char *fmt, ...)
 
 void print_help()
 {
-    std::printf("Usage: %s [OPTION]...\n"
+    print_msg("Usage: %s [OPTION]...\n"
                 "Sets up a Diriduzede packet digipeater over a serial line.\n"
                 "\n"
                 "With no option it starts at the \"Command> \" prompt, where it reads a\n"
@@ -104,9 +105,9 @@ void print_help()
     for (const opt_row &row : opt_table) {
         char left[64];
         std::snprintf(left, sizeof left, "%s%s%s", row.name, row.arg ? "=" : "", row.arg ? row.arg : "");
-        std::printf("  --%-*s  %s\n", width, left, row.text);
+        print_msg("  --%-*s  %s\n", width, left, row.text);
     }
-    std::printf("\n"
+    print_msg("\n"
                 "Exit status: 0 after exit, quit or x, or when every file checked passed;\n"
                 "1 at the end of the input; 2 for a bad command line or a file that\n"
                 "failed its check; 3 when a port read fails.\n");
@@ -114,7 +115,7 @@ void print_help()
 
 void print_version()
 {
-    std::printf("%s %s\n"
+    print_msg("%s %s\n"
                 "Copyright (c) 2026 the diriduzede developers\n"
                 "License MIT: <https://opensource.org/license/mit>\n"
                 "This is free software: you are free to change and redistribute it.\n"
