@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+const char program_name[] = "diriduzede";
+
 namespace {
 
 // The reason of the first write to standard output that failed, 0 while none did.

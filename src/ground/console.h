@@ -4,6 +4,9 @@
 // one call's text reaches the console in one piece; answers to questions
 // come in through read_console_line.
 
+// The name the utility's own lines on standard error begin with.
+extern const char program_name[];
+
 int print_msg(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // Writes text to standard output as it is (the single newlines, the angles

@@ -1,5 +1,6 @@
 #include "config/conf_image.h"
 #include "ground/console.h"
+#include "link/trace.h"
 #include "shell/commands.h"
 #include "shell/options.h"
 
@@ -8,10 +9,15 @@
 
 namespace {
 
+constexpr int exit_trace_failed = 2;
+
 // The run's status once standard output is closed: a write to it that failed
-// makes a run that would end with 0 end with failed_status instead.
+// makes a run that would end with 0 end with failed_status instead. A trace
+// that failed ends a prompt session with 2.
 int finish(int status, int failed_status)
 {
+    if (trace_write_failed() && status < exit_trace_failed)
+        status = exit_trace_failed;
     if (int error = console_write_error()) {
         std::fprintf(stderr, "%s: write error: %s\n", program_name, std::strerror(error));
         if (status == 0)

@@ -14,8 +14,6 @@
 #include <cstring>
 #include <iterator>
 
-const char program_name[] = "diriduzede";
-
 namespace {
 
 // Option codes, above every character so that they never meet a short option.
@@ -191,9 +189,18 @@ int run_options(const cli_options *opts)
         print_version();
         return 0;
     }
-    if (opts->trace != nullptr && trace_open(opts->trace) != 0) {
-        std::fprintf(stderr, "%s: cannot write the trace %s: %s\n", program_name, opts->trace, std::strerror(errno));
-        return exit_usage;
+    if (opts->trace != nullptr) {
+        int opened = trace_open(opts->trace);
+        if (opened == trace_busy) {
+            std::fprintf(stderr, "%s: the trace %s is being written by another run\n", program_name, opts->trace);
+            return exit_usage;
+        }
+        if (opened != trace_opened) {
+            int error = errno;
+            std::fprintf(stderr, "%s: cannot write the trace %s: %s%s\n", program_name, opts->trace,
+                         std::strerror(error), error == ENXIO ? " (a FIFO that nothing reads)" : "");
+            return exit_usage;
+        }
     }
     if (!opts->list_ports && opts->check_count == 0)
         return -1;

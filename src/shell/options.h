@@ -23,9 +23,6 @@ struct cli_options {
     int check_count;                  // in the order given
 };
 
-// The name the utility's own messages on standard error begin with.
-extern const char program_name[];
-
 // The exit status of a command line that is refused, and of checks where a
 // file failed.
 constexpr int exit_usage = 2;
