@@ -5,10 +5,10 @@
 #include "sim.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,7 +26,7 @@ constexpr size_t line_room = 600; // more than any record line of 128 data bytes
 // One entry of the --fw-status or --fw-delay schedule.
 struct scheduled {
     long line;  // the Nth record line received since the loader started, resends included
-    int status; // --fw-status: the byte answered, or -1 for no answer at all; --fw-delay: milliseconds
+    int value;  // --fw-status: the byte answered, or -1 for no answer at all; --fw-delay: milliseconds
 };
 std::vector<scheduled> schedule;
 std::vector<scheduled> delays;
@@ -73,7 +73,7 @@ int scheduled_status(long line)
 {
     for (const scheduled &s : schedule)
         if (s.line == line)
-            return s.status;
+            return s.value;
     return -2;
 }
 
@@ -82,7 +82,7 @@ int scheduled_delay(long line)
 {
     for (const scheduled &s : delays)
         if (s.line == line)
-            return s.status;
+            return s.value;
     return 0;
 }
 
@@ -109,12 +109,12 @@ bool parse_schedule(const char *option, const char *text, bool none_ok, long max
         if (ok) {
             std::string value = item.substr(eq + 1);
             if (none_ok && value == "none") {
-                s.status = -1;
+                s.value = -1;
             } else {
                 errno = 0;
                 long v = std::strtol(value.c_str(), &stop, 0);
                 ok = !value.empty() && *stop == '\0' && errno == 0 && v >= 0 && v <= max;
-                s.status = static_cast<int>(v);
+                s.value = static_cast<int>(v);
             }
         }
         if (!ok) {
