@@ -17,14 +17,16 @@ import tempfile
 TOO_LONG = '/tmp/' + 'd' * 5000  # longer than any path the system opens
 
 # (what, simulator options (None: no simulator), environment, standard input,
-# exit status, a console text, the trace's last line as a regular expression)
+# exit status, a console text, the trace's last line as a regular expression,
+# or its last lines as a tuple of them)
 CASES = [
     ('a port that does not open', None, {'DIRIDUZEDE_COM1': TOO_LONG}, b'connect 1\nx\n', 0,
      b'\a\aError: cannot open COM port COM1: File name too long\n',
      r' COM1 cannot open: File name too long'),
     ('a hang-up after the banner', ['--hangup', '0'], {}, b'connect 1\nx\n', 3,
      b'Connecting at 9600...\n',
-     r' COM1 fatal, return code 26: Error: could not read on COM port COM1: Input/output error'),
+     # The port is let go before the fatal pause.
+     (r' COM1 fatal, return code 26: Error: could not read on COM port COM1: Input/output error', r' COM1 close')),
     ('a record line that cannot be written', ['--fw-stall', '2'], {}, b'firmware 1 firmware.hex\ny\n\nx\n', 0,
      b'\a\aError: wrote FIRMSYNC attention character, got error on port COM1\n',
      r' COM1 close'),
@@ -53,8 +55,10 @@ def main():
                 errors.append('exit status %d, expected %d' % (proc.returncode, status))
             if text not in proc.stdout:
                 errors.append('no %r on the console' % text)
-            if not re.match(TIME + last + '$', trace[-1]):
-                errors.append('the trace ends with %r' % trace[-1][:300])
+            ends = (last,) if isinstance(last, str) else last
+            tail = trace[-len(ends):]
+            if len(tail) < len(ends) or not all(re.match(TIME + e + '$', t) for e, t in zip(ends, tail)):
+                errors.append('the trace ends with %r' % tail)
             # A write that did not finish is an event of its own before the close.
             if what.startswith('a record line') and not any(
                     re.match(TIME + r' COM1 write failed after 0 of 76: ', line) for line in trace):
