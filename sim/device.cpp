@@ -101,8 +101,14 @@ void chatter_session()
 bool loader_window()
 {
     static constexpr unsigned char prompt = 0x05;
-    if (sim_reply(&prompt, 1, "loader prompt") == sim_off)
+    if (loader_opts.prompt_noise > 0) {
+        // A garbled prompt: the loader still waits for its sync.
+        if (sim_write(sim_noise_bytes, static_cast<int>(loader_opts.prompt_noise), "loader prompt, as noise") ==
+            sim_off)
+            return false;
+    } else if (sim_reply(&prompt, 1, "loader prompt") == sim_off) {
         return false;
+    }
     // Polled: nothing tells the master side when the slave reads. The
     // prompt shows in the host's queue a moment after it was written; if it
     // never shows, the host took it at once.

@@ -303,20 +303,16 @@ int sim_write(const void *bytes, int count, const char *what)
     return count;
 }
 
-namespace {
-
 // Noise bytes: high and low values, none of them a byte that means
 // something on this line (0x00, 0x03, 0x05, 0x06, 0x11, 0x12, 0x15-0x18, CR).
-constexpr unsigned char noise_bytes[] = {0xff, 0x80, 0xaa, 0x7f, 0x55, 0xc3, 0x9e, 0xe7};
-
-} // namespace
+const unsigned char sim_noise_bytes[8] = {0xff, 0x80, 0xaa, 0x7f, 0x55, 0xc3, 0x9e, 0xe7};
 
 int sim_reply(const void *bytes, int count, const char *what)
 {
     static unsigned char buf[2 * 4096 + 64];
     int n = 0;
     for (long i = 0; i < fault_opts.noise && n < 64; i++)
-        buf[n++] = noise_bytes[i % sizeof noise_bytes];
+        buf[n++] = sim_noise_bytes[i % sizeof sim_noise_bytes];
     const auto *b = static_cast<const unsigned char *>(bytes);
     for (int i = 0; i < count && n < static_cast<int>(sizeof buf) - 1; i++) {
         buf[n++] = b[i];

@@ -5,10 +5,12 @@
 #include "sim.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -21,12 +23,13 @@ constexpr unsigned char buffer_full = 0x17;
 constexpr char identifier[] = "VoVoDi1.0";
 constexpr size_t line_room = 600; // more than any record line of 128 data bytes
 
-// One entry of the --fw-status schedule.
+// One entry of the --fw-status or --fw-delay schedule.
 struct scheduled {
     long line;  // the Nth record line received since the loader started, resends included
-    int status; // the byte answered, or -1 for no answer at all
+    int value;  // --fw-status: the byte answered, or -1 for no answer at all; --fw-delay: milliseconds
 };
 std::vector<scheduled> schedule;
+std::vector<scheduled> delays;
 
 int hex_value(char c)
 {
@@ -70,8 +73,62 @@ int scheduled_status(long line)
 {
     for (const scheduled &s : schedule)
         if (s.line == line)
-            return s.status;
+            return s.value;
     return -2;
+}
+
+// How long the answer to the Nth record line is held back, in milliseconds.
+int scheduled_delay(long line)
+{
+    for (const scheduled &s : delays)
+        if (s.line == line)
+            return s.value;
+    return 0;
+}
+
+// Reads a list "N=V,..." of option into into; a V of "none" gives -1 when
+// none_ok. False after a message.
+bool parse_schedule(const char *option, const char *text, bool none_ok, long max, std::vector<scheduled> &into)
+{
+    std::string list = text;
+    size_t pos = 0;
+    while (pos <= list.size()) {
+        size_t end = list.find(',', pos);
+        if (end == std::string::npos)
+            end = list.size();
+        std::string item = list.substr(pos, end - pos);
+        size_t eq = item.find('=');
+        char *stop = nullptr;
+        scheduled s{};
+        bool ok = eq != std::string::npos && eq > 0;
+        if (ok) {
+            errno = 0;
+            s.line = std::strtol(item.c_str(), &stop, 10);
+            ok = stop == item.c_str() + eq && errno == 0 && s.line > 0;
+        }
+        if (ok) {
+            std::string value = item.substr(eq + 1);
+            if (none_ok && value == "none") {
+                s.value = -1;
+            } else {
+                errno = 0;
+                long v = std::strtol(value.c_str(), &stop, 0);
+                ok = !value.empty() && *stop == '\0' && errno == 0 && v >= 0 && v <= max;
+                s.value = static_cast<int>(v);
+            }
+        }
+        if (!ok) {
+            if (none_ok)
+                std::fprintf(stderr, "diriduzede-sim: %s: %s is no N=S (S a byte or none)\n", option, item.c_str());
+            else
+                std::fprintf(stderr, "diriduzede-sim: %s: %s is no N=MS (MS from 0 to %ld)\n", option, item.c_str(),
+                             max);
+            return false;
+        }
+        into.push_back(s);
+        pos = end + 1;
+    }
+    return true;
 }
 
 FILE *save_file;
@@ -113,6 +170,10 @@ loader_settings loader_opts = {
     .fw_hangup = 0,
     .fw_stall = 0,
     .save_firmware = nullptr,
+    .fw_delay = nullptr,
+    .prompt_noise = 0,
+    .refuse_sync = 0,
+    .refuse_identifier = 0,
 };
 
 const sim_option loader_option_table[] = {
@@ -125,6 +186,15 @@ const sim_option loader_option_table[] = {
      nullptr},
     {"--fw-stall", "N", "stop taking bytes before the Nth record line (resends count): the host's write times out",
      &loader_opts.fw_stall, nullptr},
+    {"--fw-delay", "N=MS,...",
+     "hold the answer to record line N (resends count) back MS milliseconds; what the host sends meanwhile waits",
+     nullptr, &loader_opts.fw_delay},
+    {"--prompt-noise", "N", "send N noise bytes (1 to 3) in place of the loader prompt 0x05",
+     &loader_opts.prompt_noise, nullptr},
+    {"--refuse-sync", nullptr, "answer the host's sync 0x16 with NAK 0x15, and nothing more",
+     &loader_opts.refuse_sync, nullptr},
+    {"--refuse-identifier", nullptr, "answer even a right identifier with NAK 0x15", &loader_opts.refuse_identifier,
+     nullptr},
     {"--save-firmware", "FILE", "write each record line the loader accepted to FILE, one per line",
      nullptr, &loader_opts.save_firmware},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
@@ -132,47 +202,23 @@ const sim_option loader_option_table[] = {
 
 bool loader_setup()
 {
-    if (loader_opts.fw_status == nullptr)
-        return true;
-    std::string list = loader_opts.fw_status;
-    size_t pos = 0;
-    while (pos <= list.size()) {
-        size_t end = list.find(',', pos);
-        if (end == std::string::npos)
-            end = list.size();
-        std::string item = list.substr(pos, end - pos);
-        size_t eq = item.find('=');
-        char *stop = nullptr;
-        scheduled s{};
-        bool ok = eq != std::string::npos && eq > 0;
-        if (ok) {
-            errno = 0;
-            s.line = std::strtol(item.c_str(), &stop, 10);
-            ok = stop == item.c_str() + eq && errno == 0 && s.line > 0;
-        }
-        if (ok) {
-            std::string value = item.substr(eq + 1);
-            if (value == "none") {
-                s.status = -1;
-            } else {
-                long v = std::strtol(value.c_str(), &stop, 0);
-                ok = !value.empty() && *stop == '\0' && v >= 0 && v <= 255;
-                s.status = static_cast<int>(v);
-            }
-        }
-        if (!ok) {
-            std::fprintf(stderr, "diriduzede-sim: --fw-status: %s is no N=S (S a byte or none)\n", item.c_str());
-            return false;
-        }
-        schedule.push_back(s);
-        pos = end + 1;
+    if (loader_opts.prompt_noise < 0 || loader_opts.prompt_noise > 3) {
+        std::fprintf(stderr, "diriduzede-sim: --prompt-noise: %ld is not 1, 2 or 3\n", loader_opts.prompt_noise);
+        return false;
     }
-    return true;
+    if (loader_opts.fw_status != nullptr && !parse_schedule("--fw-status", loader_opts.fw_status, true, 255, schedule))
+        return false;
+    return loader_opts.fw_delay == nullptr || parse_schedule("--fw-delay", loader_opts.fw_delay, false, 60000, delays);
 }
 
 void loader_mode()
 {
     unsigned char a = ack;
+    if (loader_opts.refuse_sync) {
+        unsigned char b = nak;
+        sim_write(&b, 1, "sync refused, as asked");
+        return;
+    }
     if (sim_write(&a, 1, "sync acknowledged") == sim_off)
         return;
 
@@ -181,9 +227,10 @@ void loader_mode()
     if (n == sim_off)
         return;
     sim_log_bytes("received identifier", ident, n);
-    if (n != static_cast<int>(sizeof ident) || std::memcmp(ident, identifier, sizeof ident) != 0) {
+    if (n != static_cast<int>(sizeof ident) || std::memcmp(ident, identifier, sizeof ident) != 0 ||
+        loader_opts.refuse_identifier) {
         unsigned char b = nak;
-        sim_write(&b, 1, "identifier refused");
+        sim_write(&b, 1, loader_opts.refuse_identifier ? "identifier refused, as asked" : "identifier refused");
         return;
     }
     // The stall comes before the answer that lets the host send its line.
@@ -235,6 +282,11 @@ void loader_mode()
         // Saved before the answer, so whoever has the ACK finds the line saved.
         if (b == ack)
             save_line(line);
+        if (int ms = scheduled_delay(count); ms > 0) {
+            // A device that stalls: the host's next bytes wait in the line.
+            sim_log("record line %ld: answer held back %d ms, as scheduled", count, ms);
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        }
         if (sim_write(&b, 1, what) == sim_off)
             break;
         crossed++;

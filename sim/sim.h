@@ -65,6 +65,10 @@ struct loader_settings {
     long fw_hangup;           // --fw-hangup N
     long fw_stall;            // --fw-stall N
     const char *save_firmware;
+    const char *fw_delay;     // --fw-delay N=MS,...
+    long prompt_noise;        // --prompt-noise N: noise bytes in place of the prompt
+    long refuse_sync;         // --refuse-sync
+    long refuse_identifier;   // --refuse-identifier
 };
 
 extern core_settings core_opts;
@@ -109,6 +113,9 @@ bool sim_is_off();
 
 // Bytes written to the host that it has not read yet.
 int sim_unread_by_host();
+
+// Noise bytes: none of them a byte that means something on this line.
+extern const unsigned char sim_noise_bytes[8];
 
 // Discards what the host has not read yet.
 void sim_discard_host_input();

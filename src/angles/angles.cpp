@@ -320,6 +320,6 @@ char angle_direction_letter(const char *text)
 
 void cmd_angles()
 {
-    std::fputs(angles_help, stdout);
-    std::fputs("\n", stdout);
+    console_puts(angles_help);
+    console_puts("\n");
 }

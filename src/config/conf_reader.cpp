@@ -302,10 +302,11 @@ int conf_read(std::FILE *file, const char *file_name)
         if (result != 0)
             break;
     }
-    if (result == 0) {
-        conf_processed = 1;
+    // A reading that failed leaves a partly read image: download asks again
+    // before it sends that.
+    conf_processed = result == 0 ? 1 : 0;
+    if (result == 0)
         print_msg("Configuration items processed %d\n", items);
-    }
     return result;
 }
 

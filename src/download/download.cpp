@@ -106,7 +106,7 @@ bool dwn_ask(const char *question)
         return false;
     }
     if (got == console_end) {
-        std::fputs("\n", stdout);
+        console_puts("\n");
         print_msg("\a\aDownload Aborted!\n");
         return false;
     }

@@ -31,6 +31,12 @@ constexpr char fw_ack = 0x06;
 constexpr char fw_ident[] = "VoVoDi";
 constexpr char fw_ident_version[] = "1.0";
 
+// How much later than its wait a status may come and still be taken as the
+// answer to the line just sent. Without it a late status would stay in the
+// queue and answer the next sending; the same wait after the last line makes
+// sure that no status is left unread when the update ends.
+constexpr int fw_late_ms = 1000;
+
 // What the loader answers to a record line other than ACK, and what the
 // transfer does then: go on with the line sent again, or end with a result.
 constexpr int fw_resend = fw_ok;
@@ -60,6 +66,19 @@ int fw_status(unsigned char status, unsigned long line_no)
     }
     print_msg("\n\a\aError: Firmware updating error: unknown (0x%02x) on Line %lu, resending.\n", status, line_no);
     return fw_resend;
+}
+
+// Any byte the device sent that no sending of ours asked for: the statuses
+// can no longer be told apart, so the update cannot go on.
+int fw_unasked(unsigned char status, unsigned long line_no)
+{
+    if (line_no == 0)
+        print_msg("\n\a\aError: Firmware updating error: unexpected status (0x%02x) after the last line- aborting!\n",
+                  status);
+    else
+        print_msg("\n\a\aError: Firmware updating error: unexpected status (0x%02x) before Line %lu- aborting!\n",
+                  status, line_no);
+    return fw_unexpected_status;
 }
 
 int fw_changed(unsigned long line_no)
@@ -140,7 +159,7 @@ int fw_transfer(FILE *file, int total)
         print_msg("\n\a\aError: did not receive %s identifier acknowledgement!\n", fw_ident);
         return fw_no_ident_ack;
     }
-    std::fputs("\n\n", stdout);
+    console_puts("\n\n");
 
     // What goes out must be what was checked: a file that cannot go back to
     // its start, or that changed since, stops the update.
@@ -168,6 +187,9 @@ int fw_transfer(FILE *file, int total)
             // Between whole record lines only: a write is never cut short.
             if (interrupted())
                 return fw_stopped(done, total);
+            // A status that is there before the line goes out answers no line.
+            if (read_port_waiting(port_name, rx_buf, 1) > 0)
+                return fw_unasked(static_cast<unsigned char>(rx_buf[0]), line_no);
             if (write_port(port_name, line, len + 1) < 0) {
                 print_msg("\a\aError: wrote FIRMSYNC attention character, got error on port %s\n", port_name);
                 return fw_record_write_failed;
@@ -176,11 +198,14 @@ int fw_transfer(FILE *file, int total)
             // The 100 ms count from when the line has carried the record: a
             // write here returns once the driver has the bytes, and a 128-byte
             // record takes 140 ms to go out at 19200.
-            // The line is out whole: its status is awaited even after an
-            // interrupt, so the count of lines the loader took is exact.
+            // The line is out whole: its status is awaited in its time even
+            // after an interrupt. The second for a late one is not: the loader
+            // may then hold this line too.
             interrupt_hold(true);
-            read_port(port_name, rx_buf, 1, 100 + line_ms(len + 1));
+            const int answered = read_port(port_name, rx_buf, 1, 100 + line_ms(len + 1));
             interrupt_hold(false);
+            if (answered == 0 && !interrupted())
+                read_port(port_name, rx_buf, 1, fw_late_ms);
             unsigned char status = static_cast<unsigned char>(rx_buf[0]);
             if (status == fw_ack) {
                 done++;
@@ -205,7 +230,9 @@ int fw_transfer(FILE *file, int total)
     }
     if (done != static_cast<unsigned long>(total))
         return fw_changed(line_no + 1);
-    std::fputs("\n", stdout);
+    if (read_port(port_name, rx_buf, 1, fw_late_ms) > 0)
+        return fw_unasked(static_cast<unsigned char>(rx_buf[0]), 0);
+    console_puts("\n");
     return fw_ok;
 }
 
@@ -291,7 +318,7 @@ handler_result cmd_firmware()
     if (got == console_interrupted)
         report_interrupt("interrupted at the question: the Diriduzede firmware is unchanged");
     if (got == console_end)
-        std::fputs("\n", stdout);
+        console_puts("\n");
     if (got != console_line || (answer[0] != 'y' && answer[0] != 'Y')) {
         print_msg("Diriduzede Firmware will NOT be updated!\n");
         return handler_failed;

@@ -29,6 +29,7 @@ enum fw_result {
     fw_read_failed = -15,    // a read of the file failed mid-way
     fw_file_changed = -16,   // not rewound, or no longer what was checked
     fw_interrupted = -17,    // an interrupt, at the Enter prompt or between two record lines
+    fw_unexpected_status = -18, // a status that answers no line sent
 };
 
 // The first step of an update: opens the HEX file and verifies it whole,

@@ -17,11 +17,16 @@
 #include <poll.h>
 #endif
 
+const char program_name[] = "diriduzede";
+
 bool console_plain;
 bool console_interactive;
 bool console_assume_yes;
 
 namespace {
+
+// The reason of the first write to standard output that failed, 0 while none did.
+int write_errno;
 
 bool editing;
 
@@ -64,7 +69,10 @@ int write_text(char *text, int n)
         mid_line = text[n - 1] != '\n';
     if (editing)
         note_output(text, static_cast<size_t>(n));
-    return static_cast<int>(std::fwrite(text, 1, static_cast<size_t>(n), stdout));
+    size_t written = std::fwrite(text, 1, static_cast<size_t>(n), stdout);
+    if (written < static_cast<size_t>(n))
+        console_note_write();
+    return static_cast<int>(written);
 }
 
 // Waits until standard input has something to read, or an interrupt comes.
@@ -133,6 +141,28 @@ int edited_gets(char *buf, int size, bool command)
 }
 
 } // namespace
+
+void console_note_write()
+{
+    if (write_errno == 0 && std::ferror(stdout))
+        write_errno = errno != 0 ? errno : EIO;
+}
+
+int console_puts(const char *text)
+{
+    int r = std::fputs(text, stdout);
+    if (r == EOF)
+        console_note_write();
+    return r;
+}
+
+int console_write_error()
+{
+    console_note_write();
+    if (std::fclose(stdout) != 0 && write_errno == 0)
+        write_errno = errno != 0 ? errno : EIO;
+    return write_errno;
+}
 
 int print_msg(const char *fmt, ...)
 {

@@ -10,6 +10,9 @@ extern bool console_plain;       // output for a log: no bells, whole progress l
 extern bool console_interactive; // an operator types the commands: Ctrl-C goes back to the prompt
 extern bool console_assume_yes;  // every question is answered yes without reading
 
+// The name the utility's own lines on standard error begin with.
+extern const char program_name[];
+
 int print_msg(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // What a read of the console brought.
@@ -80,3 +83,20 @@ void report_interrupt(const char *fmt, ...) __attribute__((format(printf, 1, 2))
 
 // Whether report_interrupt said something since the last call.
 bool interrupt_reported();
+
+// Writes text to standard output as it is (the single newlines, the angles
+// text); what fputs returns.
+int console_puts(const char *text);
+
+// Notes the reason of a failed write to standard output, for a writer that
+// is handed the stream itself; call it after such writes.
+void console_note_write();
+
+// At the end of the run: closes standard output and returns the reason
+// (an errno value) of the first write to it that failed, 0 when all went out.
+int console_write_error();
+
+// Gives each of the standard descriptors 0, 1 and 2 that is closed to the
+// null device, before anything else opens a file (std_streams_posix.cpp,
+// std_streams_win32.cpp). false when one could not be filled.
+bool console_fill_std_streams();

@@ -93,6 +93,7 @@ int plain_connect(int rate)
     if (name == nullptr) {
         print_msg("\n\a\aError: did not receive the Diriduzede prompt!\nExpected: Diriduzede\n");
         hexdump(stdout, 1, "Got", rx_buf, n, 10);
+        console_note_write();
         code = connect_no_banner;
     } else if (version == nullptr) {
         print_msg("\n\a\aError: did not receive the Diriduzede version (minimum %d.%d)!\n",
@@ -118,6 +119,7 @@ int plain_connect(int rate)
         if (find_text(rx_buf, m, expected) == nullptr) {
             print_msg("\n\a\aError: did not receive the Diriduzede Connected string!\nExpected %s\n", expected);
             hexdump(stdout, 1, "Got", rx_buf, m, 10);
+            console_note_write();
             code = connect_not_confirmed;
         }
     }
@@ -125,7 +127,7 @@ int plain_connect(int rate)
         close_port();
         return code;
     }
-    std::fputs("\n", stdout);
+    console_puts("\n");
     print_msg("\aConnected at %ld\n", static_cast<long>(rate));
     connected = 1;
     return connect_ok;

@@ -180,7 +180,10 @@ int set_comm_prop(const char *name, int rate)
     return port_ok;
 }
 
-int read_port(const char *name, void *buf, int size, int timeout_ms)
+namespace {
+
+// read_port with the time-outs given; waited_ms only for the trace.
+int read_with(const char *name, void *buf, int size, const sys_timeouts &timeouts, int waited_ms)
 {
     // Room for the longest message with a 1023-character system text.
     char message[1024 + 128];
@@ -198,11 +201,6 @@ int read_port(const char *name, void *buf, int size, int timeout_ms)
         return 0;
     }
 
-    sys_timeouts timeouts = port_timeouts;
-    if (timeout_ms > 0) {
-        timeouts.ReadTotalTimeoutMultiplier = char_time();
-        timeouts.ReadTotalTimeoutConstant = static_cast<uint32_t>(timeout_ms) + 10;
-    }
     if (sys_set_timeouts(port_handle, &timeouts) != 0) {
         std::snprintf(message, sizeof message, "\a\aError: could not set the comm timeouts for port %s: %s\n",
                       name, sys_error_text());
@@ -232,10 +230,32 @@ int read_port(const char *name, void *buf, int size, int timeout_ms)
     if (trace_file != nullptr) {
         if (received > 0)
             trace_bytes(name, "read", buf, received);
-        else
-            trace_event("%s read  nothing (%d asked, time-out %d ms)", name, size, timeout_ms);
+        else if (waited_ms >= 0)
+            trace_event("%s read  nothing (%d asked, time-out %d ms)", name, size, waited_ms);
     }
     return received;
+}
+
+} // namespace
+
+int read_port(const char *name, void *buf, int size, int timeout_ms)
+{
+    sys_timeouts timeouts = port_timeouts;
+    if (timeout_ms > 0) {
+        timeouts.ReadTotalTimeoutMultiplier = char_time();
+        timeouts.ReadTotalTimeoutConstant = static_cast<uint32_t>(timeout_ms) + 10;
+    }
+    return read_with(name, buf, size, timeouts, timeout_ms);
+}
+
+int read_port_waiting(const char *name, void *buf, int size)
+{
+    sys_timeouts timeouts = port_timeouts;
+    timeouts.ReadIntervalTimeout = 0xFFFFFFFF;
+    timeouts.ReadTotalTimeoutMultiplier = 0;
+    timeouts.ReadTotalTimeoutConstant = 0;
+    // Asked on every record line: nothing there is no event for the trace.
+    return read_with(name, buf, size, timeouts, -1);
 }
 
 int write_port(const char *name, const void *bytes, int count)

@@ -44,6 +44,10 @@ int set_comm_prop(const char *name, int rate);
 // An interrupt ends the wait early; the count is what had arrived by then.
 int read_port(const char *name, void *buf, int size, int timeout_ms);
 
+// The bytes that have come already, 0 to size, without waiting for more.
+// Failures as read_port.
+int read_port_waiting(const char *name, void *buf, int size);
+
 // What write_port returns when it fails; count on success.
 enum write_result {
     write_bad_argument = -1, // null name or a count below 1

@@ -1,10 +1,13 @@
 #include "link/trace.h"
 
+#include "ground/console.h"
+#include "ground/lines.h"
 #include "link/hexdump.h"
 
 #include <cerrno>
 #include <chrono>
 #include <cstdarg>
+#include <cstring>
 
 std::FILE *trace_file;
 
@@ -12,6 +15,8 @@ namespace {
 
 using trace_clock = std::chrono::steady_clock;
 trace_clock::time_point trace_start;
+char trace_path[4096];
+bool write_failed;
 
 double trace_seconds()
 {
@@ -20,17 +25,44 @@ double trace_seconds()
 
 constexpr int row_bytes = 16;
 
+// Whole events on disk, so a trace of a run that was killed ends where it
+// did. A trace that cannot be written is told once and given up; the
+// session goes on without it.
+void trace_flush()
+{
+    bool bad = std::ferror(trace_file) != 0;
+    int error = errno;
+    if (std::fflush(trace_file) != 0) {
+        bad = true;
+        error = errno;
+    }
+    if (!bad)
+        return;
+    std::fprintf(stderr, "%s: cannot write the trace %s: %s; tracing stopped\n", program_name, trace_path,
+                 std::strerror(error));
+    std::fclose(trace_file);
+    trace_file = nullptr;
+    write_failed = true;
+}
+
 } // namespace
 
 int trace_open(const char *path)
 {
     trace_close();
-    std::FILE *f = std::fopen(path, "w");
+    bool busy = false;
+    std::FILE *f = open_output_file(path, &busy);
     if (f == nullptr)
-        return -1;
+        return busy ? trace_busy : trace_cannot_write;
+    std::snprintf(trace_path, sizeof trace_path, "%s", path);
     trace_file = f;
     trace_start = trace_clock::now();
-    return 0;
+    return trace_opened;
+}
+
+bool trace_write_failed()
+{
+    return write_failed;
 }
 
 void trace_close()
@@ -50,8 +82,7 @@ void trace_event(const char *fmt, ...)
     std::vfprintf(trace_file, fmt, ap);
     va_end(ap);
     std::fputc('\n', trace_file);
-    // Whole events on disk, so a trace of a run that was killed ends where it did.
-    std::fflush(trace_file);
+    trace_flush();
 }
 
 void trace_bytes(const char *name, const char *direction, const void *bytes, int count)
@@ -70,5 +101,5 @@ void trace_bytes(const char *name, const char *direction, const void *bytes, int
         std::fprintf(trace_file, "%9.3f %s %-5s %04x: %.*s  %.*s\n", t, name, direction, row, row_bytes * 3 - 1, hex,
                      shown, text);
     }
-    std::fflush(trace_file);
+    trace_flush();
 }

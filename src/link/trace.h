@@ -16,10 +16,20 @@
 // spends nothing on it.
 extern std::FILE *trace_file;
 
-// Starts the trace into the file at path, made afresh. 0, or -1 with errno
-// set when it cannot be written.
+// Starts the trace into the file at path, made afresh, never waiting for
+// the open. A file on disk is the run's alone until it ends: one that
+// another run is writing is refused untouched.
+enum trace_open_result {
+    trace_opened = 0,
+    trace_cannot_write = -1, // errno set
+    trace_busy = -2,         // another run is writing it
+};
 int trace_open(const char *path);
 void trace_close();
+
+// True once a write of the trace failed: the failure was told on standard
+// error and tracing stopped there.
+bool trace_write_failed();
 
 // One event line: the time, then the text.
 void trace_event(const char *fmt, ...) __attribute__((format(printf, 1, 2)));

@@ -169,11 +169,11 @@ int shell_loop(bool bail)
             if (interrupt_ends(true))
                 return end_interrupted();
             // Ctrl-C drops the line being typed: a fresh prompt on a line of its own.
-            std::fputs("\n", stdout);
+            console_puts("\n");
             continue;
         }
         if (got == console_end) {
-            std::fputs("\n", stdout);
+            console_puts("\n");
             return bail ? exit_ok : exit_end_of_input;
         }
         cmd_result result = take_command_line();

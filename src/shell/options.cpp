@@ -29,8 +29,6 @@
 
 namespace {
 
-const char program_name[] = "diriduzede";
-
 // Option codes: the character of an option with a short form, the others
 // above every character so that they never meet one.
 enum opt_code {
@@ -111,7 +109,7 @@ int refuse(const char *fmt, ...)
 
 void print_help()
 {
-    std::printf("Usage: %s [OPTION]...\n"
+    print_msg("Usage: %s [OPTION]...\n"
                 "Sets up a Diriduzede packet digipeater over a serial line.\n"
                 "\n"
                 "With no option it starts at the \"Command> \" prompt, where it reads a\n"
@@ -139,21 +137,21 @@ void print_help()
         char left[64];
         std::snprintf(left, sizeof left, "%s%s%s", row.name, row.arg ? "=" : "", row.arg ? row.arg : "");
         if (has_short(row.code))
-            std::printf("  -%c, --%-*s  %s\n", row.code, width, left, row.text);
+            print_msg("  -%c, --%-*s  %s\n", row.code, width, left, row.text);
         else
-            std::printf("      --%-*s  %s\n", width, left, row.text);
+            print_msg("      --%-*s  %s\n", width, left, row.text);
     }
-    std::printf("\n"
+    print_msg("\n"
                 "A command fails (for -c and --bail) when its word is unknown or\n"
                 "ambiguous, an argument is missing or refused, or:\n");
     for (int i = 0; i < fail_rows; i++)
         if (fail_table[i].when != nullptr)
-            std::printf("  %-12s %s\n", fail_table[i].names, fail_table[i].when);
-    std::printf("  Never:");
+            print_msg("  %-12s %s\n", fail_table[i].names, fail_table[i].when);
+    print_msg("  Never:");
     for (int i = 0; i < fail_rows; i++)
         if (fail_table[i].when == nullptr)
-            std::printf(" %s%s", fail_table[i].names, i + 1 < fail_rows ? "," : ".\n");
-    std::printf("\n"
+            print_msg(" %s%s", fail_table[i].names, i + 1 < fail_rows ? "," : ".\n");
+    print_msg("\n"
                 "With -c or --bail and an output that is no terminal, the output has no\n"
                 "bells and the firmware progress comes as whole lines, for a log.\n"
                 "\n"
@@ -173,7 +171,7 @@ void print_help()
 
 void print_version()
 {
-    std::printf("%s %s\n"
+    print_msg("%s %s\n"
                 "Copyright (c) 2026 the diriduzede developers\n"
                 "License MIT: <https://opensource.org/license/mit>\n"
                 "This is free software: you are free to change and redistribute it.\n"
@@ -274,9 +272,18 @@ int run_options(const cli_options *opts)
         print_version();
         return 0;
     }
-    if (opts->trace != nullptr && trace_open(opts->trace) != 0) {
-        std::fprintf(stderr, "%s: cannot write the trace %s: %s\n", program_name, opts->trace, std::strerror(errno));
-        return exit_usage;
+    if (opts->trace != nullptr) {
+        int opened = trace_open(opts->trace);
+        if (opened == trace_busy) {
+            std::fprintf(stderr, "%s: the trace %s is being written by another run\n", program_name, opts->trace);
+            return exit_usage;
+        }
+        if (opened != trace_opened) {
+            int error = errno;
+            std::fprintf(stderr, "%s: cannot write the trace %s: %s%s\n", program_name, opts->trace,
+                         std::strerror(error), error == ENXIO ? " (a FIFO that nothing reads)" : "");
+            return exit_usage;
+        }
     }
     if (!opts->list_ports && opts->check_count == 0)
         return -1;
@@ -299,7 +306,7 @@ int run_session(const cli_options *opts)
     print_banner();
     conf_reset();
     help_summary();
-    std::fputs("\n", stdout);
+    console_puts("\n");
 #ifndef _WIN32
     if (console_begin_editing())
         console_set_completer(complete_command_line);

@@ -427,13 +427,22 @@ TEST(ConfProcess, FilesThatDoNotOpenLeaveEverything)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "conf_process: Error: param rfp is invalid\n");
 }
 
-TEST(ConfProcess, FailureLeavesTheFlagAsItWas)
+// A reading that fails once its file is open leaves a partly read image: it
+// counts as not processed. A file that does not open changes nothing.
+TEST(ConfProcess, FailureClearsTheFlagOnceTheFileIsOpen)
 {
     std::string path = write_file("flag", "ssid 3\nssid 99\n");
     for (int processed : {0, 1}) {
         conf_processed = processed;
         testing::internal::CaptureStdout();
         EXPECT_EQ(conf_process(path.c_str()), -11);
+        EXPECT_EQ(conf_process("no/such/flag.cfg"), -2);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(conf_processed, 0);
+
+        conf_processed = processed;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(conf_process("no/such/flag.cfg"), -2);
         testing::internal::GetCapturedStdout();
         EXPECT_EQ(conf_processed, processed);
     }

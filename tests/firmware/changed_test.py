@@ -55,6 +55,32 @@ def one_record_more(path, lines):
     rewrite(path, lines + [b':00000001FF\n'])
 
 
+def summed(body):
+    """A record line of body (the hex after ':', no checksum) with its right checksum."""
+    total = sum(bytes.fromhex(body.decode()))
+    return b':' + body + b'%02X\n' % (-total & 0xFF)
+
+
+def type_06_on_line_7(path, lines):
+    lines[6] = summed(lines[6][1:7] + b'06' + lines[6][9:-3])
+    rewrite(path, lines)
+
+
+def offset_off_4_on_line_8(path, lines):
+    lines[7] = summed(lines[7][1:5] + b'E2' + lines[7][7:-3])
+    rewrite(path, lines)
+
+
+def longer_than_its_length_on_line_9(path, lines):
+    lines[8] = lines[8][:-1] + b'00\n'
+    rewrite(path, lines)
+
+
+def record_of_129_on_line_4(path, lines):
+    lines[3] = summed(b'81000000' + b'00' * 129)
+    rewrite(path, lines)
+
+
 # (what, change, lines the device accepts, the message after them)
 CASES = [
     ('cut short after 4 records', cut_short, list(range(4)), changed(5)),
@@ -62,6 +88,11 @@ CASES = [
     ('a NUL byte before line 3', nul_before_line_3, list(range(2)), changed(3)),
     ('line 10 now a comment', comment_for_line_10, [i for i in range(108) if i != 9], changed(109)),
     ('a record more than was checked', one_record_more, list(range(108)), changed(109)),
+    # Changes that keep the line's checksum right.
+    ('line 7 now of type 06', type_06_on_line_7, list(range(6)), changed(7)),
+    ('line 8 now at an offset off the multiple of 4', offset_off_4_on_line_8, list(range(7)), changed(8)),
+    ('line 9 longer than its length field', longer_than_its_length_on_line_9, list(range(8)), changed(9)),
+    ('line 4 now a record of 129 bytes', record_of_129_on_line_4, list(range(3)), changed(4)),
 ]
 
 

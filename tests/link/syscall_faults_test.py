@@ -283,8 +283,10 @@ class Faults(unittest.TestCase):
     def test_trace(self):
         """A trace file that does not open."""
         self.check_all([
-            Case('fopen@line.txt:1:ENOSPC', args=['--trace', 'line.txt'], stdin=b'x\n', sim=False,
+            Case('open@line.txt:1:ENOSPC', args=['--trace', 'line.txt'], stdin=b'x\n', sim=False,
                  err=(b'diriduzede: cannot write the trace line.txt: No space left on device\n',), status=2),
+            Case('fdopen@line.txt:1:ENOMEM', args=['--trace', 'line.txt'], stdin=b'x\n', sim=False,
+                 err=(b'diriduzede: cannot write the trace line.txt: Cannot allocate memory\n',), status=2),
         ])
 
     def test_listing(self):

@@ -63,6 +63,9 @@ class CommandLine(unittest.TestCase):
             (['--version=2'], b"diriduzede: option '--version' doesn't allow an argument"),
             (['--', '--help'], b"diriduzede: unexpected argument '--help'"),
             (['--bogus', '--help'], b"diriduzede: unrecognized option '--bogus'"),
+            # 32 files are checked at most, whatever their kinds.
+            (['--check-config=a', '--check-rules=b'] * 16 + ['--check-firmware=c'],
+             b'diriduzede: at most 32 files can be checked at once'),
         ]
         for args, message in cases:
             with self.subTest(args=args):

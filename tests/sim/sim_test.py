@@ -140,6 +140,10 @@ class CommandLine(unittest.TestCase):
             (['-x'], b"invalid option -- 'x'"),
             (['--silent=1'], b"option '--silent' doesn't allow an argument"),
             (['--com', '2'], b'--com N needs a number 1..99 and -- COMMAND'),
+            (['--prompt-noise', '4'], b'--prompt-noise: 4 is not 1, 2 or 3'),
+            (['--fw-delay', '2=soon'], b'--fw-delay: 2=soon is no N=MS (MS from 0 to 60000)'),
+            (['--fw-delay', '0=100'], b'--fw-delay: 0=100 is no N=MS'),
+            (['--fw-status', '3=0x100'], b'--fw-status: 3=0x100 is no N=S (S a byte or none)'),
         ]
         for args, message in cases:
             run = self.run_sim(*args)

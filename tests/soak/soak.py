@@ -39,6 +39,7 @@ NOISE = [0xff, 0x80, 0xaa, 0x7f, 0x55, 0xc3, 0x9e, 0xe7]  # the simulator's nois
 REPLY_WAIT = 5.0      # a download packet's ACK
 FATAL_PAUSE = 5.0     # the pause before the end on a failed port read
 RECORD_WAIT = 0.1     # a record line's status byte
+LATE_WAIT = 1.0       # then for a late one; and after the last line, for one unasked
 WRITE_WAIT = 0.1      # a record line's write
 # What a session takes without any wait, at most, on a busy machine.
 WORK = 15.0
@@ -176,9 +177,17 @@ def draw(rng, records, frames):
         hangup = rng.randint(1, total)
         opts += ['--hangup', str(hangup)]
         kinds.append('hang-up at a byte')
+    # A status held back, less than the utility waits for a late one: it is
+    # still the answer to its own line, whatever else is scheduled.
+    delay = None
+    if hangup is None and (firmware is None or firmware[0] == 'firmware statuses') and rng.random() < 0.1:
+        delay = (rng.randint(1, len(records) + 3), rng.randint(150, 700))
+        opts += ['--fw-delay', '%d=%d' % delay]
+        kinds.append('delayed status')
     if not kinds:
         kinds.append('none')
-    return opts, kinds, dict(noise=noise, old=old, download=download, firmware=firmware, hangup=hangup)
+    return opts, kinds, dict(noise=noise, old=old, download=download, firmware=firmware, hangup=hangup,
+                             delay=delay)
 
 
 def download_layout(conf, rules):
@@ -313,9 +322,11 @@ def predict(plan, records, layout):
                 msgs += failure
                 return dict(msgs=msgs, status=0, saved=saved, fw_saved=fw_saved, wait=wait + WRITE_WAIT)
             s = schedule.get(count, ACK)
+            if plan['delay'] and plan['delay'][0] == count and s != 'none':
+                wait += plan['delay'][1] / 1000.0
             if s == 'none' or s == 0:
                 s = 0
-                wait += RECORD_WAIT
+                wait += RECORD_WAIT + LATE_WAIT
             if s == ACK:
                 fw_saved.append(line)
                 break
@@ -332,7 +343,7 @@ def predict(plan, records, layout):
                 msgs += failure
                 return dict(msgs=msgs, status=0, saved=saved, fw_saved=fw_saved, wait=wait)
     msgs += [msg('disconnected'), msg('firmware updated')]
-    return dict(msgs=msgs, status=0, saved=saved, fw_saved=fw_saved, wait=wait)
+    return dict(msgs=msgs, status=0, saved=saved, fw_saved=fw_saved, wait=wait + LATE_WAIT)
 
 
 MESSAGE = re.compile(r'Error|Warning|succeeded|Connected at|Disconnected|^Got \d')
@@ -423,7 +434,8 @@ def check_stopped(proc, out, err, stop_took, signo, records, work, tty):
         if b'succeeded' in out.split(b'Firmware update')[-1]:
             problems.append('an interrupted update said "succeeded"')
         done = int(m.group(1))
-        if int(m.group(2)) != len(records) or lines != records[:done]:
+        # A line whose status was late when the signal came may be held too.
+        if int(m.group(2)) != len(records) or lines not in (records[:done], records[:done + 1]):
             problems.append('firmware lines saved: %d, the message says %s' % (len(lines), m.group(0).strip()))
     if tty:
         lock = '/var/lock/LCK..' + tty[len('/dev/'):].replace('/', '_')

@@ -7,6 +7,7 @@ char port_name[8] = "COM1";
 std::vector<std::string> fake_writes;
 std::vector<fake_read> fake_reads;
 std::vector<int> fake_replies;
+std::vector<int> fake_waiting;
 int fake_ack_rest;
 int fake_fail_write;
 int fake_closes;
@@ -15,6 +16,7 @@ int fake_open_result;
 namespace {
 
 size_t next_reply;
+size_t next_waiting;
 
 } // namespace
 
@@ -23,6 +25,8 @@ void fake_reset()
     fake_writes.clear();
     fake_reads.clear();
     fake_replies.clear();
+    fake_waiting.clear();
+    next_waiting = 0;
     fake_ack_rest = 0;
     fake_fail_write = 0;
     fake_closes = 0;
@@ -50,6 +54,17 @@ int read_port(const char *, void *buf, int size, int timeout_ms)
         reply = fake_replies[next_reply++];
     else
         reply = fake_ack_rest ? 0x06 : -1;
+    if (reply < 0)
+        return 0;
+    *static_cast<unsigned char *>(buf) = static_cast<unsigned char>(reply);
+    return 1;
+}
+
+int read_port_waiting(const char *, void *buf, int)
+{
+    if (next_waiting >= fake_waiting.size())
+        return 0;
+    int reply = fake_waiting[next_waiting++];
     if (reply < 0)
         return 0;
     *static_cast<unsigned char *>(buf) = static_cast<unsigned char>(reply);
