@@ -23,7 +23,7 @@ CASES = [
     ('a port that does not open', None, {'DIRIDUZEDE_COM1': TOO_LONG}, b'connect 1\nx\n', 0,
      b'\a\aError: cannot open COM port COM1: File name too long\n',
      r' COM1 cannot open: File name too long'),
-    ('a hang-up after the banner', ['--hangup', '0'], {}, b'connect 1\nx\n', 3,
+    ('a hang-up after the attention byte', ['--hangup', '1'], {}, b'connect 1\nx\n', 3,
      b'Connecting at 9600...\n',
      # The port is let go before the fatal pause.
      (r' COM1 fatal, return code 26: Error: could not read on COM port COM1: Input/output error', r' COM1 close')),
