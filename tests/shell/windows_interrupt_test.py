@@ -17,8 +17,7 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)) + '/..')
-from transcript import start_linked_sim, stop_sim  # noqa: E402
+from dztest.programs import start_sim, stop_sim
 
 
 def main():
@@ -30,7 +29,8 @@ def main():
     args = ap.parse_args()
     args.sim = os.path.abspath(args.sim)
     work = tempfile.mkdtemp(prefix='dz-wine-interrupt-')
-    sim = start_linked_sim(args.sim, args.com_link, os.path.join(work, 'sim.log'), ['--silent'], work)
+    sim, _ = start_sim(args.sim, ['--log', os.path.join(work, 'sim.log'), '--silent'], link=args.com_link,
+                       cwd=work)
     try:
         proc = subprocess.Popen(shlex.split(args.exe) + ['-c', 'connect 1', '-c', 'help'], cwd=work,
                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
