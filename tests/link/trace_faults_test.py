@@ -66,7 +66,10 @@ class TraceFaults(unittest.TestCase):
         for what, command, message in cases:
             with self.subTest(what):
                 run = self.session(command)
-                self.assertEqual(run.stderr, message)
+                # In a coverage build the counters meet the file size limit too.
+                err = b''.join(line for line in run.stderr.splitlines(keepends=True)
+                               if not line.startswith(b'libgcov profiling error:'))
+                self.assertEqual(err, message)
                 self.assertEqual(run.returncode, 2)
                 self.assert_downloaded(run)
         # The trace holds what went out before the disk was full, and no more.
