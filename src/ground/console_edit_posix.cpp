@@ -4,7 +4,10 @@
 
 #include "ground/console_edit.h"
 
+#include "ground/interrupt.h"
+
 #include <histedit.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 
 #include <algorithm>
@@ -12,7 +15,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <unistd.h>
 
@@ -24,7 +29,7 @@ History *history_list;
 completer_fn line_completer;
 
 std::string prompt_text;
-bool interrupted;
+bool dropped; // Ctrl-C dropped the line being edited
 
 // The line and cursor after the last Tab: a second Tab on them lists.
 std::string tab_line;
@@ -47,7 +52,7 @@ unsigned char on_eof(EditLine *el, int)
 // Ctrl-C drops the line: shown with ^C after it, then a fresh prompt.
 unsigned char on_interrupt(EditLine *el, int)
 {
-    interrupted = true;
+    dropped = true;
     const LineInfo *li = el_line(el);
     el_cursor(el, static_cast<int>(li->lastchar - li->cursor));
     el_insertstr(el, "^C");
@@ -67,6 +72,44 @@ unsigned char on_quit(EditLine *, int)
 {
     kill(0, SIGQUIT);
     return CC_REFRESH;
+}
+
+// The editor's reads wait in interrupt_poll: a signal that comes while the
+// editor draws its prompt, before it would block in read, still ends the
+// wait instead of being spent on a read that never returns.
+int read_char(EditLine *, wchar_t *wc)
+{
+    std::mbstate_t state{};
+    for (;;) {
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        if (interrupt_poll(&p, 1, -1) < 0) {
+            if (errno == EINTR && !wait_interrupted())
+                continue; // a window change or the like
+            *wc = L'\0';
+            return -1;
+        }
+        char c;
+        const ssize_t n = read(STDIN_FILENO, &c, 1);
+        if (n == 0) {
+            *wc = L'\0';
+            return 0;
+        }
+        if (n < 0) {
+            if (errno == EINTR && !wait_interrupted())
+                continue;
+            *wc = L'\0';
+            return -1;
+        }
+        const size_t got = std::mbrtowc(wc, &c, 1, &state);
+        if (got == static_cast<size_t>(-2))
+            continue; // more bytes of one character to come
+        if (got == static_cast<size_t>(-1)) {
+            // Not the terminal's character set: the byte as it is.
+            *wc = static_cast<wchar_t>(static_cast<unsigned char>(c));
+            state = std::mbstate_t{};
+        }
+        return 1;
+    }
 }
 
 int terminal_width()
@@ -166,6 +209,7 @@ EditLine *new_editor(bool command)
     el_set(el, EL_PROMPT, prompt_of);
     // Restores the terminal before a signal ends or stops the program.
     el_set(el, EL_SIGNAL, 1);
+    el_set(el, EL_GETCFN, read_char);
 
     el_set(el, EL_ADDFN, "dz-eof", "End of input on an empty line", on_eof);
     el_set(el, EL_BIND, "^D", "dz-eof", nullptr);
@@ -257,7 +301,7 @@ edit_result edit_read(const char *prompt, bool command, std::string *line)
     // The prompt is on the screen already; the editor writes it again over it.
     if (!prompt_text.empty())
         std::fputs("\r", stdout);
-    interrupted = false;
+    dropped = false;
     tab_cursor = -1;
     // The terminal's character set, for the editor alone: the program's own
     // text handling stays in the C locale.
@@ -266,7 +310,7 @@ edit_result edit_read(const char *prompt, bool command, std::string *line)
     int count = 0;
     const char *text = el_gets(el, &count);
     std::setlocale(LC_CTYPE, saved.c_str());
-    if (interrupted)
+    if (dropped)
         return edit_dropped;
     if (text == nullptr || count <= 0)
         return edit_end;

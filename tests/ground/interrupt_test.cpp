@@ -3,6 +3,9 @@
 
 #include "ground/console.h"
 #include "ground/interrupt.h"
+#ifndef _WIN32
+#include "ground/console_edit.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -13,6 +16,11 @@
 #include <pthread.h>
 #include <thread>
 #include <unistd.h>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <string>
+#include <sys/wait.h>
+#endif
 
 namespace {
 
@@ -166,3 +174,53 @@ TEST(ConsoleModes, LogAnswersAndInterruptReports)
 }
 
 } // namespace
+
+#ifndef _WIN32
+// A signal that comes before the line editor reads (while it draws its
+// prompt, say) ends the read at once instead of leaving it blocked. The
+// editor runs in a child on a pseudo-terminal, with an alarm as the judge.
+TEST(EditorInterrupt, SignalBeforeTheReadEndsIt)
+{
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const std::string slave = ptsname(master);
+    for (bool command : {false, true}) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            setsid();
+            int fd = open(slave.c_str(), O_RDWR);
+            if (fd < 0 || dup2(fd, STDIN_FILENO) < 0 || dup2(fd, STDOUT_FILENO) < 0)
+                _exit(10);
+            if (!edit_open())
+                _exit(11);
+            interrupt_install();
+            raise(command ? SIGTERM : SIGINT);
+            alarm(3); // a blocked read dies of it
+            std::string line;
+            _exit(edit_read("Type the Enter key...", command, &line) == edit_end ? 0 : 12);
+        }
+        // Keep the terminal's output flowing; the child writes its prompt.
+        int status = 0;
+        for (int i = 0; i < 500 && waitpid(pid, &status, WNOHANG) == 0; i++) {
+            char buf[256];
+            pollfd p{master, POLLIN, 0};
+            // Before the child opens its side the read fails: no matter.
+            if (poll(&p, 1, 10) > 0 && read(master, buf, sizeof buf) <= 0)
+                usleep(10000);
+        }
+        if (waitpid(pid, &status, WNOHANG) == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        const char *which = command ? "command editor" : "answer editor";
+        EXPECT_TRUE(WIFEXITED(status)) << which << ": signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        if (WIFEXITED(status)) {
+            EXPECT_EQ(WEXITSTATUS(status), 0) << which;
+        }
+    }
+    close(master);
+}
+#endif
