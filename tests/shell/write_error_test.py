@@ -1,13 +1,9 @@
-#!/usr/bin/python3
 """Standard output on a full device: the run ends with one line on standard
 error naming the write error, and a status that is not 0 (2 for the
-options, 1 for the prompt); a status that already said failure stays.
-
-Usage: write_error_test.py UTILITY EXAMPLES
-"""
-import os
+options, 1 for the prompt); a status that already said failure stays."""
 import subprocess
-import sys
+
+import pytest
 
 MESSAGE = b'diriduzede: write error: No space left on device\n'
 
@@ -25,28 +21,17 @@ CASES = [
 ]
 
 
-def main():
-    exe, examples = (os.path.abspath(p) for p in sys.argv[1:3])
-    ok = True
-    for args, stdin, status in CASES:
-        with open('/dev/full', 'wb') as full:
-            proc = subprocess.run([exe] + args, input=stdin, stdout=full, stderr=subprocess.PIPE,
-                                  cwd=examples, timeout=60)
-        # What the run says on standard error besides comes before the line.
-        if proc.returncode != status or not proc.stderr.endswith(MESSAGE) or proc.stderr.count(b'write error') != 1:
-            ok = False
-            print('FAIL: %s with input %r: exit status %d (expected %d), standard error %r'
-                  % (' '.join(args) or 'the prompt', stdin, proc.returncode, status, proc.stderr))
-        # The same run to a pipe says nothing of the kind.
-        proc = subprocess.run([exe] + args, input=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+@pytest.mark.parametrize('args, stdin, status', CASES,
+                         ids=[' '.join(c[0]) or 'prompt %r' % c[1] for c in CASES])
+def test_write_error(exe, examples, args, stdin, status):
+    with open('/dev/full', 'wb') as full:
+        proc = subprocess.run([exe] + args, input=stdin, stdout=full, stderr=subprocess.PIPE,
                               cwd=examples, timeout=60)
-        if b'write error' in proc.stderr:
-            ok = False
-            print('FAIL: %s: a write error to a pipe' % (' '.join(args) or 'the prompt'))
-    if not ok:
-        sys.exit(1)
-    print('ok')
-
-
-if __name__ == '__main__':
-    main()
+    # What the run says on standard error besides comes before the line.
+    assert proc.returncode == status and proc.stderr.endswith(MESSAGE) and proc.stderr.count(b'write error') == 1, \
+        ('%s with input %r: exit status %d (expected %d), standard error %r'
+         % (' '.join(args) or 'the prompt', stdin, proc.returncode, status, proc.stderr))
+    # The same run to a pipe says nothing of the kind.
+    proc = subprocess.run([exe] + args, input=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          cwd=examples, timeout=60)
+    assert b'write error' not in proc.stderr, '%s: a write error to a pipe' % (' '.join(args) or 'the prompt')
