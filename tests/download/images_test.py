@@ -1,14 +1,13 @@
-#!/usr/bin/python3
 """Downloads over a pty to the simulator and compares the images it saved, byte
 for byte, with the images the example files must give. The expected bytes are
-built here from the values written in the files, not taken from the utility."""
-import argparse
+built here from the values written in the files, not taken from the utility.
+With --com-link (scripts/test-windows.sh) the utility is the Windows build
+under Wine, the simulator's pty its COM1."""
 import os
 import re
-import shlex
 import shutil
-import sys
-import tempfile
+
+import pytest
 
 from dztest.images import DESTIN, IMPLICIT_PASS, PASS, call_rule, conf_image, example_images
 from dztest.programs import run_under_sim
@@ -18,11 +17,18 @@ OK_TAIL = (b'Downloading Configuration succeeded\nDownloading Rules succeeded\n'
            b'Disconnected\n')
 
 
-def run(args, work, stdin):
+@pytest.fixture
+def run(exe_argv, sim, com_link, work):
+    def run(stdin):
+        return run_session(exe_argv, sim, com_link, work, stdin)
+    return run
+
+
+def run_session(exe_argv, sim, com_link, work, stdin):
     log_path = os.path.join(work, 'sim.log')
     options = ['--log', log_path, '--fast', '--save-dir', os.path.join(work, 'saved')]
-    proc = run_under_sim(args.sim, shlex.split(args.exe), options, work, stdin, com_link=args.com_link)
-    if args.com_link:
+    proc = run_under_sim(sim, exe_argv, options, work, stdin, com_link=com_link)
+    if com_link:
         # A Windows build under Wine writes CR LF.
         proc.stdout = proc.stdout.replace(b'\r\n', b'\n')
     with open(log_path, encoding='latin-1') as f:
@@ -42,10 +48,7 @@ def first_difference(a, b):
     return min(len(a), len(b))
 
 
-failures = []
-
-
-def check(what, got, expected):
+def check(failures, what, got, expected):
     if got != expected and isinstance(got, str):
         failures.append('%s: %s, expected %s' % (what, got, expected))
     elif got != expected:
@@ -55,69 +58,47 @@ def check(what, got, expected):
                            expected[i:i + 16].hex(' ')))
 
 
-def examples_case(args, work):
+def test_examples(run, work, examples):
+    shutil.copytree(examples, os.path.join(work, 'examples'))
+    failures = []
     conf, records = example_images(os.path.join(work, 'examples'))
     stdin = b'configure examples/station.cfg\nrules examples/filters.rules\nconnect 1\ndownload\nx\n'
-    proc, log = run(args, work, stdin)
-    check('examples: exit status', str(proc.returncode), '0')
+    proc, log = run(stdin)
+    check(failures, 'examples: exit status', str(proc.returncode), '0')
     if not proc.stdout.endswith(b'\n\aConnected at 9600\nCommand> ' + OK_TAIL + b'Command> '):
         failures.append('examples: the download did not end as expected:\n' +
                         proc.stdout[-400:].decode('latin-1'))
-    check('examples: conf image', saved(work, 'conf.bin'), conf)
-    check('examples: rule records', saved(work, 'rules.bin'), b''.join(records))
+    check(failures, 'examples: conf image', saved(work, 'conf.bin'), conf)
+    check(failures, 'examples: rule records', saved(work, 'rules.bin'), b''.join(records))
     # The device's report names the fields as dconfigure and drules do.
     for text in ('Station Call\tN0CALL\tSSID 0x0a', 'Digi Path[2]: WIDE1-1,WIDE2-1',
                  'Rule count 13\tImplicit Rule Action: Drop',
                  'Drop   source    30   *   ', 'Pass   compass   00   NE Dir, 39.500000  D Lat,'):
         if text not in log:
             failures.append('examples: the simulator\'s report lacks %r' % text)
+    assert not failures, '\n'.join(failures)
 
 
-def hundred_case(args, work):
+def test_hundred_rules(run, work, examples):
+    shutil.copytree(examples, os.path.join(work, 'examples'))
+    failures = []
     lines = ['pass destin C%03d-%d' % (i, i % 16) for i in range(100)]
     with open(os.path.join(work, 'hundred.rules'), 'w') as f:
         f.write('\n'.join(lines) + '\n')
     records = [call_rule(DESTIN, PASS, 0x40, i + 1, b'C%03d' % i, i % 16) for i in range(100)]
-    shutil.rmtree(os.path.join(work, 'saved'), ignore_errors=True)
     stdin = b'configure examples/station.cfg\nrules hundred.rules\nconnect 1\ndownload\nx\n'
-    proc, log = run(args, work, stdin)
-    check('100 rules: exit status', str(proc.returncode), '0')
+    proc, log = run(stdin)
+    check(failures, '100 rules: exit status', str(proc.returncode), '0')
     if not proc.stdout.endswith(OK_TAIL + b'Command> '):
         failures.append('100 rules: the download did not succeed:\n' + proc.stdout[-400:].decode('latin-1'))
-    check('100 rules: conf image', saved(work, 'conf.bin'), conf_image(100, IMPLICIT_PASS))
-    check('100 rules: rule records', saved(work, 'rules.bin'), b''.join(records))
+    check(failures, '100 rules: conf image', saved(work, 'conf.bin'), conf_image(100, IMPLICIT_PASS))
+    check(failures, '100 rules: rule records', saved(work, 'rules.bin'), b''.join(records))
     # On the line: the rules command with "2800", then 46 frames of 64 bytes and
     # one of 44, then the 21-byte finish packet.
     after = log[log.find('command "rules", size 2800'):]
-    if not after or 'command "rules", size 2800' not in log:
-        failures.append('100 rules: no rules command with size 2800 in the log')
-        return
+    assert after and 'command "rules", size 2800' in log, \
+        '\n'.join(failures + ['100 rules: no rules command with size 2800 in the log'])
     after = after[:after.find('command "-cestfini-"')]
     sizes = [int(n) for n in re.findall(r'packet \d+ \((\d+) bytes\)', after)]
-    check('100 rules: rule data frames', str(sizes), str([64] * 46 + [44, 21]))
-
-
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument('--exe', required=True, help='the utility, or a command line for it')
-    ap.add_argument('--sim', required=True)
-    ap.add_argument('--examples', required=True)
-    ap.add_argument('--com-link', metavar='PATH',
-                    help='run the simulator on its own with its pty linked at PATH (a Wine COM port); '
-                         'the console\'s CR LF is read as LF')
-    args = ap.parse_args()
-    work = tempfile.mkdtemp(prefix='dz-images-')
-    try:
-        shutil.copytree(args.examples, os.path.join(work, 'examples'))
-        examples_case(args, work)
-        hundred_case(args, work)
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
-    if failures:
-        print('FAIL\n' + '\n'.join(failures))
-        sys.exit(1)
-    print('ok')
-
-
-if __name__ == '__main__':
-    main()
+    check(failures, '100 rules: rule data frames', str(sizes), str([64] * 46 + [44, 21]))
+    assert not failures, '\n'.join(failures)

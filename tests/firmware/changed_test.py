@@ -1,18 +1,12 @@
-#!/usr/bin/python3
 """The firmware file changes between its check and the transfer: the utility
 under the simulator is held at the Enter prompt while the file is changed in
-place, and must send only what still passes the check, then fail.
-
-Usage: changed_test.py --exe UTILITY --sim SIMULATOR --examples DIR
-"""
-import argparse
+place, and must send only what still passes the check, then fail."""
 import os
 import select
-import shutil
 import subprocess
-import sys
-import tempfile
 import time
+
+import pytest
 
 from dztest.programs import sim_command
 
@@ -111,13 +105,13 @@ def read_until(proc, text, out, timeout):
     return out, True
 
 
-def run(args, work, name, change):
+def run(exe, sim, work, name, change):
     """The utility flashes work/name, changed by change once it waits for
     Enter. Returns its output after the Enter prompt and its exit status."""
     log = os.path.join(work, 'sim.log')
     saved = os.path.join(work, 'saved.hex')
-    proc = subprocess.Popen(sim_command(args.sim, ['--fast', '--log', log, '--save-firmware', saved]) +
-                            [args.exe], cwd=work, stdin=subprocess.PIPE,
+    proc = subprocess.Popen(sim_command(sim, ['--fast', '--log', log, '--save-firmware', saved]) +
+                            [exe], cwd=work, stdin=subprocess.PIPE,
                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     try:
         proc.stdin.write(b'firmware 1 ' + name.encode() + b'\ny\n')
@@ -134,7 +128,7 @@ def run(args, work, name, change):
             proc.kill()
             proc.wait()
     if not ok:
-        sys.exit('FAIL: no Enter prompt:\n%r' % out)
+        pytest.fail('no Enter prompt:\n%r' % out)
     return out[out.index(ENTER_PROMPT) + len(ENTER_PROMPT):], status
 
 
@@ -155,43 +149,26 @@ def check(what, out, status, message, progress, saved, want_saved):
     if saved != want_saved:
         errors.append('the device accepted %d lines, expected %d'
                       % (saved.count(b'\n'), want_saved.count(b'\n')))
-    if errors:
-        print('FAIL: %s: %s\n--- output after the Enter prompt:\n%r' % (what, '; '.join(errors), out))
-        return False
-    return True
+    assert not errors, '%s: %s\n--- output after the Enter prompt:\n%r' % (what, '; '.join(errors), out)
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument('--exe', required=True)
-    ap.add_argument('--sim', required=True)
-    ap.add_argument('--examples', required=True)
-    args = ap.parse_args()
-    with open(os.path.join(args.examples, 'firmware.hex'), 'rb') as f:
-        original = f.read().splitlines(keepends=True)
-    assert len(original) == 108 and all(line.startswith(b':') for line in original)
-
-    ok = True
-    for what, change, accepted, message in CASES:
-        work = tempfile.mkdtemp(prefix='dz-fw-changed-')
-        try:
-            path = os.path.join(work, 'fw.hex')
-            with open(path, 'wb') as f:
-                f.write(b''.join(original))
-            out, status = run(args, work, 'fw.hex', lambda: change(path, list(original)))
-            saved = b''
-            if os.path.exists(os.path.join(work, 'saved.hex')):
-                with open(os.path.join(work, 'saved.hex'), 'rb') as f:
-                    saved = f.read()
-            want = b''.join(original[i] for i in accepted)
-            ok = check(what, out, status, message, len(accepted), saved, want) and ok
-        finally:
-            shutil.rmtree(work, ignore_errors=True)
-
-    if not ok:
-        sys.exit(1)
-    print('ok')
+@pytest.fixture(scope='module')
+def original(examples):
+    with open(os.path.join(examples, 'firmware.hex'), 'rb') as f:
+        lines = f.read().splitlines(keepends=True)
+    assert len(lines) == 108 and all(line.startswith(b':') for line in lines)
+    return lines
 
 
-if __name__ == '__main__':
-    main()
+@pytest.mark.parametrize('what, change, accepted, message', CASES, ids=[c[0] for c in CASES])
+def test_changed_file(exe, sim, work, original, what, change, accepted, message):
+    path = os.path.join(work, 'fw.hex')
+    with open(path, 'wb') as f:
+        f.write(b''.join(original))
+    out, status = run(exe, sim, work, 'fw.hex', lambda: change(path, list(original)))
+    saved = b''
+    if os.path.exists(os.path.join(work, 'saved.hex')):
+        with open(os.path.join(work, 'saved.hex'), 'rb') as f:
+            saved = f.read()
+    want = b''.join(original[i] for i in accepted)
+    check(what, out, status, message, len(accepted), saved, want)
