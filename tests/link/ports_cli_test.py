@@ -1,24 +1,17 @@
-#!/usr/bin/python3
 """The ports from the operator's side, on Linux: --list-ports against ptys
 this test makes, the open's messages for a device that is missing or that
 the user may not open (run as nobody when the tests run as root), and the
-UUCP lock files of a live and of a stale holder.
-
-Usage: ports_cli_test.py UTILITY SIMULATOR [unittest arguments]
-"""
+UUCP lock files of a live and of a stale holder."""
 import grp
 import os
 import select
 import shutil
 import subprocess
-import sys
 import tempfile
 import time
-import unittest
 
-from dztest.programs import start_sim
+import pytest
 
-EXE = SIM = None
 LOCKS = '/var/lock'
 
 
@@ -47,8 +40,13 @@ def as_nobody():
     return ['setpriv', '--reuid=nobody', '--regid=nogroup', '--clear-groups']
 
 
-class Ports(unittest.TestCase):
-    def setUp(self):
+class Ports:
+    """A folder that nobody may enter too (the pytest folders are the
+    runner's alone), the ptys, lock files and processes a test makes, and
+    an environment without the tests' own COM ports."""
+
+    def __init__(self, exe, simulator):
+        self.exe, self.simulator = exe, simulator
         self.dir = tempfile.mkdtemp(prefix='dz-ports-')
         os.chmod(self.dir, 0o755)
         self.fds = []
@@ -56,7 +54,7 @@ class Ports(unittest.TestCase):
         self.procs = []
         self.env = {k: v for k, v in os.environ.items() if not k.startswith('DIRIDUZEDE_COM')}
 
-    def tearDown(self):
+    def close(self):
         for p in self.procs:
             if p.poll() is None:
                 p.kill()
@@ -82,53 +80,20 @@ class Ports(unittest.TestCase):
         return os.access(LOCKS, os.W_OK)
 
     def run_exe(self, args, stdin=b'', prefix=None):
-        exe = EXE
+        exe = self.exe
         if prefix:
             # A copy nobody can reach: the build may lie in a folder only root may enter.
             exe = os.path.join(self.dir, 'diriduzede')
             if not os.path.exists(exe):
-                shutil.copy(EXE, exe)
+                shutil.copy(self.exe, exe)
                 os.chmod(exe, 0o755)
         return subprocess.run((prefix or []) + [exe] + args, input=stdin, stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, cwd=self.dir, env=self.env, timeout=60)
 
     def listing(self, prefix=None):
         r = self.run_exe(['--list-ports'], prefix=prefix)
-        self.assertEqual((r.returncode, r.stderr), (0, b''))
+        assert (r.returncode, r.stderr) == (0, b'')
         return r.stdout.decode().split('\n')
-
-    def test_listing_shows_each_port_by_its_variable(self):
-        free, held = self.pty(), self.pty()
-        link = os.path.join(self.dir, 'adapter')
-        os.symlink(free, link)
-        self.env.update(DIRIDUZEDE_COM5=link, DIRIDUZEDE_COM6=held,
-                        DIRIDUZEDE_COM7='/nonexistent/ttyUSB9', DIRIDUZEDE_COM8='/dev/null')
-        expected = [
-            'COM5   free        %s -> %s (set by DIRIDUZEDE_COM5)' % (link, free),
-            'COM6   free        %s (set by DIRIDUZEDE_COM6)' % held,
-            'COM7   missing     /nonexistent/ttyUSB9 (set by DIRIDUZEDE_COM7)',
-            'COM8   not a tty   /dev/null (set by DIRIDUZEDE_COM8)',
-        ]
-        lines = self.listing()
-        self.assertEqual(lines[4:8], expected)
-        self.assertEqual([line.split()[0] for line in lines[:20]], ['COM%d' % n for n in range(1, 21)])
-        self.assertTrue(lines[8].startswith('COM9 ') and lines[8].endswith(' /dev/ttyS8'), lines[8])
-        self.assertEqual(lines[20], '')
-        self.assertTrue(lines[21].startswith('Other serial devices:'), lines[21])
-
-        # A live program's lock makes the port busy, with its PID.
-        if self.locks_here():
-            write_lock(lock_of(held), os.getpid())
-            expected[1] = 'COM6   busy        %s (set by DIRIDUZEDE_COM6), held by PID %d' % (held, os.getpid())
-            self.assertEqual(self.listing()[4:8], expected)
-
-    def test_listing_as_a_user_without_access(self):
-        pty = self.pty()
-        self.env['DIRIDUZEDE_COM5'] = pty
-        prefix = self.deny_access(pty)
-        self.assertEqual(self.listing(prefix)[4],
-                         'COM5   no access   %s (set by DIRIDUZEDE_COM5) (is your user in the dialout group?)'
-                         % pty)
 
     def deny_access(self, pty):
         """Makes pty a device of the dialout group that the runner may not
@@ -141,47 +106,9 @@ class Ports(unittest.TestCase):
         os.chmod(pty, 0o660)
         return prefix
 
-    def test_connect_names_the_device_and_the_cure(self):
-        pty = self.pty()
-        self.env.update(DIRIDUZEDE_COM5=pty, DIRIDUZEDE_COM3='/nonexistent/ttyUSB0')
-        prefix = self.deny_access(pty)
-        group = 'dialout' if prefix else grp.getgrgid(os.stat(pty).st_gid).gr_name
-        start = time.monotonic()
-        r = self.run_exe([], b'connect 3\nconnect 5\nx\n', prefix)
-        self.assertLess(time.monotonic() - start, 5)  # at once, not after the 20 s of a connect
-        self.assertEqual(r.returncode, 0)
-        self.assertEqual(r.stdout.split(b'Command> ')[1:], [
-            b'Connecting at 9600...\n'
-            b'\a\aError: cannot open COM port COM3: COM3 (/nonexistent/ttyUSB0): No such file or directory\n'
-            b'\a\aError: could not open COM port COM3\n',
-            b'Connecting at 9600...\n'
-            b'\a\aError: cannot open COM port COM5: COM5 (' + pty.encode() +
-            b'): Permission denied (is your user in the ' + group.encode() + b' group?)\n'
-            b'\a\aError: could not open COM port COM5\n',
-            b''])
-
-    def test_live_lock_refuses_the_port(self):
-        if not self.locks_here():
-            self.skipTest('%s is not writable' % LOCKS)
-        pty = self.pty()
-        self.env['DIRIDUZEDE_COM5'] = pty
-        holder = subprocess.Popen(['sleep', '60'])
-        self.procs.append(holder)
-        write_lock(lock_of(pty), holder.pid)
-        r = self.run_exe([], b'connect 5\nx\n')
-        self.assertEqual(r.stdout.split(b'Command> ')[1],
-                         b'Connecting at 9600...\n'
-                         b'\a\aError: cannot open COM port COM5: COM5 (%s): in use by PID %d (sleep), '
-                         b'lock file %s\n'
-                         b'\a\aError: could not open COM port COM5\n'
-                         % (pty.encode(), holder.pid, lock_of(pty).encode()))
-        with open(lock_of(pty)) as f:
-            self.assertEqual(f.read(), '%10d\n' % holder.pid)  # not the utility's to touch
-
     def start_sim(self):
         """The simulator on its own; returns its pty's path."""
-        sim, path = start_sim(SIM, ['--fast', '--log', os.path.join(self.dir, 'sim.log')])
-        self.procs.append(sim)
+        _, path = self.simulator('--fast', '--log', os.path.join(self.dir, 'sim.log'), stderr=None)
         self.locks.append(lock_of(path))
         return path
 
@@ -194,31 +121,108 @@ class Ports(unittest.TestCase):
                 if not chunk:
                     break
                 out += chunk
-        self.assertIn(text, out)
+        assert text in out
         return out
 
-    def test_stale_lock_is_taken_over_and_removed_at_exit(self):
-        if not self.locks_here():
-            self.skipTest('%s is not writable' % LOCKS)
-        pty = self.start_sim()
-        lock = lock_of(pty)
-        write_lock(lock, gone_pid())
-        self.env['DIRIDUZEDE_COM1'] = pty
-        exe = subprocess.Popen([EXE], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                               cwd=self.dir, env=self.env)
-        self.procs.append(exe)
-        exe.stdin.write(b'connect 1\n')
-        exe.stdin.flush()
-        self.read_until(exe, b'Connected at 9600\n')
-        with open(lock) as f:
-            self.assertEqual(f.read(), '%10d\n' % exe.pid)
-        # Ending with the port still open removes the lock too.
-        exe.stdin.write(b'x\n')
-        exe.stdin.flush()
-        self.assertEqual(exe.wait(timeout=30), 0)
-        self.assertFalse(os.path.lexists(lock))
+
+@pytest.fixture
+def ports(exe, simulator):
+    p = Ports(exe, simulator)
+    yield p
+    p.close()
 
 
-if __name__ == '__main__':
-    EXE, SIM = sys.argv[1], sys.argv[2]
-    unittest.main(argv=[sys.argv[0]] + sys.argv[3:])
+def test_listing_shows_each_port_by_its_variable(ports):
+    free, held = ports.pty(), ports.pty()
+    link = os.path.join(ports.dir, 'adapter')
+    os.symlink(free, link)
+    ports.env.update(DIRIDUZEDE_COM5=link, DIRIDUZEDE_COM6=held,
+                     DIRIDUZEDE_COM7='/nonexistent/ttyUSB9', DIRIDUZEDE_COM8='/dev/null')
+    expected = [
+        'COM5   free        %s -> %s (set by DIRIDUZEDE_COM5)' % (link, free),
+        'COM6   free        %s (set by DIRIDUZEDE_COM6)' % held,
+        'COM7   missing     /nonexistent/ttyUSB9 (set by DIRIDUZEDE_COM7)',
+        'COM8   not a tty   /dev/null (set by DIRIDUZEDE_COM8)',
+    ]
+    lines = ports.listing()
+    assert lines[4:8] == expected
+    assert [line.split()[0] for line in lines[:20]] == ['COM%d' % n for n in range(1, 21)]
+    assert lines[8].startswith('COM9 ') and lines[8].endswith(' /dev/ttyS8'), lines[8]
+    assert lines[20] == ''
+    assert lines[21].startswith('Other serial devices:'), lines[21]
+
+    # A live program's lock makes the port busy, with its PID.
+    if ports.locks_here():
+        write_lock(lock_of(held), os.getpid())
+        expected[1] = 'COM6   busy        %s (set by DIRIDUZEDE_COM6), held by PID %d' % (held, os.getpid())
+        assert ports.listing()[4:8] == expected
+
+
+def test_listing_as_a_user_without_access(ports):
+    pty = ports.pty()
+    ports.env['DIRIDUZEDE_COM5'] = pty
+    prefix = ports.deny_access(pty)
+    assert ports.listing(prefix)[4] == \
+        'COM5   no access   %s (set by DIRIDUZEDE_COM5) (is your user in the dialout group?)' % pty
+
+
+def test_connect_names_the_device_and_the_cure(ports):
+    pty = ports.pty()
+    ports.env.update(DIRIDUZEDE_COM5=pty, DIRIDUZEDE_COM3='/nonexistent/ttyUSB0')
+    prefix = ports.deny_access(pty)
+    group = 'dialout' if prefix else grp.getgrgid(os.stat(pty).st_gid).gr_name
+    start = time.monotonic()
+    r = ports.run_exe([], b'connect 3\nconnect 5\nx\n', prefix)
+    assert time.monotonic() - start < 5  # at once, not after the 20 s of a connect
+    assert r.returncode == 0
+    assert r.stdout.split(b'Command> ')[1:] == [
+        b'Connecting at 9600...\n'
+        b'\a\aError: cannot open COM port COM3: COM3 (/nonexistent/ttyUSB0): No such file or directory\n'
+        b'\a\aError: could not open COM port COM3\n',
+        b'Connecting at 9600...\n'
+        b'\a\aError: cannot open COM port COM5: COM5 (' + pty.encode() +
+        b'): Permission denied (is your user in the ' + group.encode() + b' group?)\n'
+        b'\a\aError: could not open COM port COM5\n',
+        b'']
+
+
+def test_live_lock_refuses_the_port(ports):
+    if not ports.locks_here():
+        pytest.skip('%s is not writable' % LOCKS)
+    pty = ports.pty()
+    ports.env['DIRIDUZEDE_COM5'] = pty
+    holder = subprocess.Popen(['sleep', '60'])
+    ports.procs.append(holder)
+    write_lock(lock_of(pty), holder.pid)
+    r = ports.run_exe([], b'connect 5\nx\n')
+    assert r.stdout.split(b'Command> ')[1] == (
+        b'Connecting at 9600...\n'
+        b'\a\aError: cannot open COM port COM5: COM5 (%s): in use by PID %d (sleep), '
+        b'lock file %s\n'
+        b'\a\aError: could not open COM port COM5\n'
+        % (pty.encode(), holder.pid, lock_of(pty).encode()))
+    with open(lock_of(pty)) as f:
+        assert f.read() == '%10d\n' % holder.pid  # not the utility's to touch
+
+
+def test_stale_lock_is_taken_over_and_removed_at_exit(ports):
+    if not ports.locks_here():
+        pytest.skip('%s is not writable' % LOCKS)
+    pty = ports.start_sim()
+    lock = lock_of(pty)
+    write_lock(lock, gone_pid())
+    ports.env['DIRIDUZEDE_COM1'] = pty
+    exe = subprocess.Popen([ports.exe], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                           cwd=ports.dir, env=ports.env)
+    ports.procs.append(exe)
+    exe.stdin.write(b'connect 1\n')
+    exe.stdin.flush()
+    ports.read_until(exe, b'Connected at 9600\n')
+    with open(lock) as f:
+        assert f.read() == '%10d\n' % exe.pid
+    # Ending with the port still open removes the lock too.
+    exe.stdin.write(b'x\n')
+    exe.stdin.flush()
+    assert exe.wait(timeout=30) == 0
+    assert not os.path.lexists(lock)
+
