@@ -1,4 +1,3 @@
-#!/usr/bin/python3
 """Every system call the utility makes on the port, the lock files, the input
 files and the trace, failed in turn at each step where it is made.
 
@@ -7,19 +6,14 @@ the path it works on, which of those calls fails and the error), against the
 simulator where a device is needed. Each case checks that the fault was met,
 the message that tells of it (once), that nothing is reported as done that
 was not, that no lock file is left behind, that the run ends in time, and
-the exit status.
-
-Usage: syscall_faults_test.py UTILITY SIMULATOR SHIM EXAMPLES [unittest arguments]
-"""
+the exit status."""
+import copy
 import os
-import shutil
 import subprocess
-import sys
-import tempfile
 import time
-import unittest
 
-EXE = SIM = SHIM = EXAMPLES = None
+import pytest
+
 LOCKS = '/var/lock'
 PTY = '/dev/pts/'
 
@@ -57,14 +51,11 @@ class Case:
         self.out, self.err, self.absent, self.status, self.within = out, err, absent, status, within
 
 
-class Faults(unittest.TestCase):
-    def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix='dz-faults-')
-        for name in os.listdir(EXAMPLES):
-            shutil.copy(os.path.join(EXAMPLES, name), self.dir)
+class Runner:
+    """Runs the utility of a case in a folder with the example files."""
 
-    def tearDown(self):
-        shutil.rmtree(self.dir)
+    def __init__(self, exe, sim, shim, folder):
+        self.exe, self.sim, self.shim, self.dir = exe, sim, shim, folder
 
     def run_case(self, case):
         for name in ('faults.log', 'sim.log', 'pid'):
@@ -74,17 +65,19 @@ class Faults(unittest.TestCase):
         # Only the utility gets the shim: the shell records its PID and
         # becomes it, under the simulator or on its own.
         inner = ['sh', '-c', 'echo $$ > pid; exec env "$@"', 'sh',
-                 'LD_PRELOAD=' + SHIM, 'DZ_FAULTS=' + case.faults, 'DZ_FAULTS_LOG=faults.log',
+                 'LD_PRELOAD=' + self.shim, 'DZ_FAULTS=' + case.faults, 'DZ_FAULTS_LOG=faults.log',
                  'ASAN_OPTIONS=verify_asan_link_order=0:' + os.environ.get('ASAN_OPTIONS', ''),
-                 EXE] + case.args
-        cmd = [SIM, '--com', '1', '--fast', '--log', 'sim.log', '--'] + inner if case.sim else inner
+                 self.exe] + case.args
+        cmd = [self.sim, '--com', '1', '--fast', '--log', 'sim.log', '--'] + inner if case.sim else inner
         start = time.monotonic()
         r = subprocess.run(cmd, input=case.stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                            cwd=self.dir, env=env, timeout=case.within + 30)
         took = time.monotonic() - start
         return r, took
 
-    def check(self, case):
+    def check(self, case, **values):
+        """Runs case, its faults' {names} filled with values, and checks it."""
+        case.faults = case.faults.format(**values)
         r, took = self.run_case(case)
         where = 'case %s\nstdout:\n%r\nstderr:\n%r' % (case.faults, r.stdout, r.stderr)
         with open(os.path.join(self.dir, 'pid')) as f:
@@ -102,222 +95,260 @@ class Faults(unittest.TestCase):
                 text = text.replace(k, v)
             return text
 
-        self.assertTrue(os.path.exists(os.path.join(self.dir, 'faults.log')), 'the fault was not met: ' + where)
-        self.assertEqual(r.returncode, case.status, where)
-        self.assertLess(took, case.within, where)
+        assert os.path.exists(os.path.join(self.dir, 'faults.log')), 'the fault was not met: ' + where
+        assert r.returncode == case.status, where
+        assert took < case.within, where
         for text in case.out:
-            self.assertEqual(r.stdout.count(fill(text)), 1, '%r once\n%s' % (fill(text), where))
+            assert r.stdout.count(fill(text)) == 1, '%r once\n%s' % (fill(text), where)
         for text in case.err:
-            self.assertEqual(r.stderr.count(fill(text)), 1, '%r once\n%s' % (fill(text), where))
+            assert r.stderr.count(fill(text)) == 1, '%r once\n%s' % (fill(text), where)
         for text in case.absent:
-            self.assertNotIn(text, r.stdout + r.stderr, where)
+            assert text not in r.stdout + r.stderr, where
         if case.sim:
-            self.assertFalse(os.path.lexists(fill(b'{lock}')), 'lock file left: ' + where)
-        self.assertFalse(os.path.lexists('%s/LTMP.%d' % (LOCKS, pid)), 'lock file left: ' + where)
-
-    def check_all(self, cases):
-        for case in cases:
-            with self.subTest(faults=case.faults):
-                self.check(case)
-
-    def test_port_open(self):
-        """Each call of the open and the set-up of the line."""
-        failed = (CONNECTED,)
-        self.check_all([
-            Case('open@' + PTY + ':1:EIO', out=(cannot_open(EIO), NOT_OPENED), absent=failed),
-            Case('open@' + PTY + ':1:EBUSY', out=(cannot_open(b'Device or resource busy'), NOT_OPENED),
-                 absent=failed),
-            Case('fstat@' + PTY + ':1:EIO', out=(cannot_open(EIO), NOT_OPENED), absent=failed),
-            Case('TCGETS2@' + PTY + ':1:EIO', out=(cannot_open(EIO), NOT_OPENED), absent=failed),
-            Case('flock@' + PTY + ':1:EIO', out=(cannot_open(EIO), NOT_OPENED), absent=failed),
-            Case('TIOCEXCL@' + PTY + ':1:EIO', out=(cannot_open(EIO), NOT_OPENED), absent=failed),
-            # The two property queries, the reading of the line and its setting.
-            Case('TCGETS2@' + PTY + ':2:EIO',
-                 out=(b'\a\aError: could not get comm properties for port COM1: Input/output error\n',
-                      NOT_OPENED), absent=failed),
-            Case('TCGETS2@' + PTY + ':3:EIO',
-                 out=(b'\a\aError: could not get comm properties for port COM1: Input/output error\n',
-                      NOT_OPENED), absent=failed),
-            Case('TCGETS2@' + PTY + ':4:EIO',
-                 out=(b'\a\aError: could not get the comm state for port COM1: Input/output error\n',
-                      NOT_OPENED), absent=failed),
-            Case('TCGETS2@' + PTY + ':5:EIO',
-                 out=(b'\a\aError: could not set the comm state for port COM1: Input/output error\n',
-                      NOT_OPENED), absent=failed),
-            Case('TCSETS2@' + PTY + ':1:EIO',
-                 out=(b'\a\aError: could not set the comm state for port COM1: Input/output error\n',
-                      NOT_OPENED), absent=failed),
-            # DTR, then RTS.
-            Case('TIOCMBIC@' + PTY + ':1:EIO',
-                 out=(b'\a\aError: could not set the comm state for port COM1: Input/output error\n',
-                      NOT_OPENED), absent=failed),
-            Case('TIOCMBIC@' + PTY + ':2:EIO',
-                 out=(b'\a\aError: could not set the comm state for port COM1: Input/output error\n',
-                      NOT_OPENED), absent=failed),
-            # Discarding the buffers, and asking for the modem lines of a
-            # device that may have none, are no steps that can fail the connect.
-            Case('TIOCMGET@' + PTY + ':1:EIO', out=(CONNECTED,)),
-            Case('TCFLSH@' + PTY + ':1:EIO', out=(CONNECTED,)),
-            Case('TCFLSH@' + PTY + ':2:EIO', out=(CONNECTED,)),
-        ])
-
-    def test_port_exchange(self):
-        """Reads, waits and writes on the open port, and its close."""
-        self.check_all([
-            # A failed read ends the run.
-            Case('read@' + PTY + ':1:EIO', err=(fatal_read(EIO, 5), b'abnormal program termination'),
-                 absent=(CONNECTED,), status=3),
-            Case('poll@' + PTY + ':1:EIO', err=(fatal_read(EIO, 5),), absent=(CONNECTED,), status=3),
-            Case('poll@' + PTY + ':3:ENOMEM', err=(fatal_read(b'Cannot allocate memory', 12),),
-                 absent=(CONNECTED,), status=3),
-            # Interrupted for ever: every wait still ends at its time, the banner's after 20 s.
-            Case('poll@' + PTY + ':1+:EINTR',
-                 out=(b'\n\a\aError: did not receive the Diriduzede prompt!\nExpected: Diriduzede\n',),
-                 absent=(CONNECTED,), within=28),
-            Case('write@' + PTY + ':1:EIO',
-                 out=(b'\a\aError: wrote 0 of 1, got error on port COM1: Input/output error\n',
-                      b'\n\a\aError: wrote <ctrl>-c attention character, got error on port COM1\n'),
-                 absent=(CONNECTED,)),
-            # A queue that never takes the byte: the write gives up at its time-out.
-            Case('write@' + PTY + ':1+:EAGAIN',
-                 out=(b'\a\aError: wrote 0 of 1, got error on port COM1: Connection timed out\n',),
-                 absent=(CONNECTED,)),
-            # A read or a write that the system asks to try again is tried again.
-            Case('read@' + PTY + ':1:EAGAIN', out=(CONNECTED,)),
-            Case('write@' + PTY + ':1:EINTR', out=(CONNECTED,)),
-            # The close and the settings put back at it: nothing to report.
-            Case('close@' + PTY + ':1:EIO', stdin=b'connect 1\ndisconnect\nx\n', out=(CONNECTED, b'Disconnected\n')),
-            Case('TCSETS2@' + PTY + ':2:EIO', stdin=b'connect 1\ndisconnect\nx\n',
-                 out=(CONNECTED, b'Disconnected\n')),
-        ])
-
-    def test_download(self):
-        """The writes of the download: its command, then its first packet."""
-        self.check_all([
-            Case('write@' + PTY + ':2:EIO', stdin=DOWNLOAD,
-                 out=(b'\a\aError: wrote 0 of 10, got error on port COM1: Input/output error\n',
-                      b'\a\aError: wrote Download command, got error on port COM1\n'),
-                 absent=(b'succeeded',)),
-            Case('write@' + PTY + ':3:EIO', stdin=DOWNLOAD,
-                 out=(b'\a\aError: wrote 0 of 21, got error on port COM1: Input/output error\n',
-                      b'\a\aError: writing Configuration command failed: ', b'Disconnected\n'),
-                 absent=(b'succeeded',)),
-            Case('write@' + PTY + ':4:ENOSPC', stdin=DOWNLOAD,
-                 out=(b'\a\aError: wrote 0 of 64, got error on port COM1: No space left on device\n',
-                      b'\a\aError: writing Configuration file failed: ', b'Disconnected\n'),
-                 absent=(b'succeeded',)),
-        ])
-
-    def test_lock_files(self):
-        """A lock file that cannot be made is worth a warning, unless /var/lock
-        is not there or not ours to write; the port is used all the same."""
-        if not os.access(LOCKS, os.W_OK):
-            self.skipTest('%s is not writable' % LOCKS)
-        self.check_all([
-            Case('open@LTMP:1:EROFS', out=(lock_warning(b'Read-only file system'), CONNECTED)),
-            Case('open@LTMP:1:ENOSPC', out=(lock_warning(b'No space left on device'), CONNECTED)),
-            Case('write@LTMP:1:ENOSPC', out=(lock_warning(b'No space left on device'), CONNECTED)),
-            Case('close@LTMP:1:EIO', out=(lock_warning(EIO), CONNECTED)),
-            Case('link@LCK..:1:EIO', out=(lock_warning(EIO), CONNECTED)),
-            Case('open@LTMP:1:EACCES', out=(CONNECTED,), absent=(b'Warning',)),
-            Case('open@LTMP:1:ENOENT', out=(CONNECTED,), absent=(b'Warning',)),
-            # An unreadable lock file names no live holder.
-            Case('open@LCK..:1:EIO', out=(CONNECTED,), absent=(b'Warning',)),
-        ])
-
-    def test_input_files(self):
-        """The open and the reading of each reader's file, at the prompt and
-        from the command line."""
-        cannot = b'\a\aError: cannot open %s\n'
-        self.check_all([
-            Case('open@station.cfg:1:EIO', stdin=b'configure station.cfg\nx\n', sim=False,
-                 out=(cannot % b'station.cfg',), absent=(b'processed',)),
-            Case('fstat@station.cfg:1:EIO', stdin=b'configure station.cfg\nx\n', sim=False,
-                 out=(cannot % b'station.cfg',), absent=(b'processed',)),
-            Case('fdopen@station.cfg:1:ENOMEM', stdin=b'configure station.cfg\nx\n', sim=False,
-                 out=(cannot % b'station.cfg',), absent=(b'processed',)),
-            Case('ferror@station.cfg:1:EIO', stdin=b'configure station.cfg\nx\n', sim=False,
-                 out=(b'\a\aError: line 1: cannot read station.cfg: Input/output error\n',),
-                 absent=(b'processed',)),
-            Case('ferror@station.cfg:5:EIO', args=['--check-config', 'station.cfg'], stdin=b'', sim=False,
-                 out=(b'\a\aError: line 5: cannot read station.cfg: Input/output error\n',),
-                 absent=(b'processed',), status=2),
-            Case('open@filters.rules:1:EIO', stdin=b'rules filters.rules\nx\n', sim=False,
-                 out=(cannot % b'filters.rules',), absent=(b'processed',)),
-            Case('fdopen@filters.rules:1:ENOMEM', args=['--check-rules', 'filters.rules'], stdin=b'', sim=False,
-                 out=(cannot % b'filters.rules',), absent=(b'processed',), status=2),
-            Case('ferror@filters.rules:3:EIO', args=['--check-rules', 'filters.rules'], stdin=b'', sim=False,
-                 out=(b'Input/output error',), absent=(b'processed',), status=2),
-            Case('open@firmware.hex:1:EIO', args=['--check-firmware', 'firmware.hex'], stdin=b'', sim=False,
-                 out=(cannot % b'firmware.hex',), absent=(b'records',), status=2),
-            Case('ferror@firmware.hex:7:EIO', args=['--check-firmware', 'firmware.hex'], stdin=b'', sim=False,
-                 out=(b'\a\aError: cannot read the Firmware file after line 6: Input/output error\n',),
-                 absent=(b'records',), status=2),
-        ])
-
-    def test_firmware(self):
-        """The firmware update's file and port calls."""
-        with open(os.path.join(EXAMPLES, 'firmware.hex'), 'rb') as f:
-            lines = f.read().count(b'\n')
-        # The check reads every line and then the end; the sending reads the file again.
-        sending = lines + 2
-        self.check_all([
-            Case('open@firmware.hex:1:EIO', stdin=FIRMWARE, out=(b'\a\aError: cannot open firmware.hex\n',),
-                 absent=(b'succeeded',)),
-            Case('fseek@firmware.hex:1:EIO', stdin=FIRMWARE,
-                 out=(b'\n\a\aError: cannot rewind the Firmware file: Input/output error\n', b'Disconnected\n'),
-                 absent=(b'succeeded',)),
-            Case('ferror@firmware.hex:%d:EIO' % (sending + 3), stdin=FIRMWARE,
-                 out=(b'\n\a\aError: cannot read the Firmware file after line 3: Input/output error\n',
-                      b'Disconnected\n'),
-                 absent=(b'succeeded',)),
-            Case('open@' + PTY + ':1:EIO', stdin=FIRMWARE, out=(cannot_open(EIO), NOT_OPENED),
-                 absent=(b'succeeded',)),
-            Case('write@' + PTY + ':1:EIO', stdin=FIRMWARE,
-                 out=(b'\n\a\aError: wrote FIRMSYNC sync character, got error on port COM1\n',),
-                 absent=(b'succeeded',)),
-            Case('read@' + PTY + ':2:EIO', stdin=FIRMWARE, err=(fatal_read(EIO, 5),), absent=(b'succeeded',),
-                 status=3),
-        ])
-
-    def test_trace(self):
-        """A trace file that does not open."""
-        self.check_all([
-            Case('open@line.txt:1:ENOSPC', args=['--trace', 'line.txt'], stdin=b'x\n', sim=False,
-                 err=(b'diriduzede: cannot write the trace line.txt: No space left on device\n',), status=2),
-            Case('fdopen@line.txt:1:ENOMEM', args=['--trace', 'line.txt'], stdin=b'x\n', sim=False,
-                 err=(b'diriduzede: cannot write the trace line.txt: Cannot allocate memory\n',), status=2),
-        ])
-
-    def test_listing(self):
-        """--list-ports with devices whose look fails oddly: a folder, a loop
-        of links, and a device that is busy at its open (another program's
-        TIOCEXCL for a user who is not root)."""
-        folder = os.path.join(self.dir, 'folder')
-        os.mkdir(folder)
-        loop = os.path.join(self.dir, 'loop')
-        os.symlink(loop + '2', loop)
-        os.symlink(loop, loop + '2')
-        master, slave = os.openpty()
-        try:
-            pty = os.ttyname(slave)
-            env = {k: v for k, v in os.environ.items() if not k.startswith('DIRIDUZEDE_COM')}
-            env.update(DIRIDUZEDE_COM5=folder, DIRIDUZEDE_COM6=loop, DIRIDUZEDE_COM7=pty,
-                       LD_PRELOAD=SHIM, DZ_FAULTS='open@%s:1:EBUSY' % pty,
-                       ASAN_OPTIONS='verify_asan_link_order=0:' + os.environ.get('ASAN_OPTIONS', ''))
-            r = subprocess.run([EXE, '--list-ports'], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                               cwd=self.dir, env=env, timeout=30)
-        finally:
-            os.close(master)
-            os.close(slave)
-        self.assertEqual((r.returncode, r.stderr), (0, b''))
-        self.assertEqual(r.stdout.decode().split('\n')[4:7], [
-            'COM5   error       %s (set by DIRIDUZEDE_COM5): Is a directory' % folder,
-            'COM6   error       %s (set by DIRIDUZEDE_COM6): Too many levels of symbolic links' % loop,
-            'COM7   busy        %s (set by DIRIDUZEDE_COM7)' % pty,
-        ])
+            assert not os.path.lexists(fill(b'{lock}')), 'lock file left: ' + where
+        assert not os.path.lexists('%s/LTMP.%d' % (LOCKS, pid)), 'lock file left: ' + where
 
 
-if __name__ == '__main__':
-    EXE, SIM, SHIM, EXAMPLES = (os.path.abspath(a) for a in sys.argv[1:5])
-    unittest.main(argv=[sys.argv[0]] + sys.argv[5:])
+@pytest.fixture
+def runner(exe, sim, shim, work, copy_examples):
+    return Runner(exe, sim, shim, copy_examples(work))
+
+
+def faults_of(case):
+    return case.faults
+
+
+# Each call of the open and the set-up of the line.
+PORT_OPEN_FAILED = (CONNECTED,)
+PORT_OPEN = [
+    Case('open@' + PTY + ':1:EIO', out=(cannot_open(EIO), NOT_OPENED), absent=PORT_OPEN_FAILED),
+    Case('open@' + PTY + ':1:EBUSY', out=(cannot_open(b'Device or resource busy'), NOT_OPENED),
+         absent=PORT_OPEN_FAILED),
+    Case('fstat@' + PTY + ':1:EIO', out=(cannot_open(EIO), NOT_OPENED), absent=PORT_OPEN_FAILED),
+    Case('TCGETS2@' + PTY + ':1:EIO', out=(cannot_open(EIO), NOT_OPENED), absent=PORT_OPEN_FAILED),
+    Case('flock@' + PTY + ':1:EIO', out=(cannot_open(EIO), NOT_OPENED), absent=PORT_OPEN_FAILED),
+    Case('TIOCEXCL@' + PTY + ':1:EIO', out=(cannot_open(EIO), NOT_OPENED), absent=PORT_OPEN_FAILED),
+    # The two property queries, the reading of the line and its setting.
+    Case('TCGETS2@' + PTY + ':2:EIO',
+         out=(b'\a\aError: could not get comm properties for port COM1: Input/output error\n',
+              NOT_OPENED), absent=PORT_OPEN_FAILED),
+    Case('TCGETS2@' + PTY + ':3:EIO',
+         out=(b'\a\aError: could not get comm properties for port COM1: Input/output error\n',
+              NOT_OPENED), absent=PORT_OPEN_FAILED),
+    Case('TCGETS2@' + PTY + ':4:EIO',
+         out=(b'\a\aError: could not get the comm state for port COM1: Input/output error\n',
+              NOT_OPENED), absent=PORT_OPEN_FAILED),
+    Case('TCGETS2@' + PTY + ':5:EIO',
+         out=(b'\a\aError: could not set the comm state for port COM1: Input/output error\n',
+              NOT_OPENED), absent=PORT_OPEN_FAILED),
+    Case('TCSETS2@' + PTY + ':1:EIO',
+         out=(b'\a\aError: could not set the comm state for port COM1: Input/output error\n',
+              NOT_OPENED), absent=PORT_OPEN_FAILED),
+    # DTR, then RTS.
+    Case('TIOCMBIC@' + PTY + ':1:EIO',
+         out=(b'\a\aError: could not set the comm state for port COM1: Input/output error\n',
+              NOT_OPENED), absent=PORT_OPEN_FAILED),
+    Case('TIOCMBIC@' + PTY + ':2:EIO',
+         out=(b'\a\aError: could not set the comm state for port COM1: Input/output error\n',
+              NOT_OPENED), absent=PORT_OPEN_FAILED),
+    # Discarding the buffers, and asking for the modem lines of a
+    # device that may have none, are no steps that can fail the connect.
+    Case('TIOCMGET@' + PTY + ':1:EIO', out=(CONNECTED,)),
+    Case('TCFLSH@' + PTY + ':1:EIO', out=(CONNECTED,)),
+    Case('TCFLSH@' + PTY + ':2:EIO', out=(CONNECTED,)),
+]
+
+
+@pytest.mark.parametrize('case', PORT_OPEN, ids=faults_of)
+def test_port_open(runner, case):
+    """Each call of the open and the set-up of the line."""
+    runner.check(case)
+
+
+PORT_EXCHANGE = [
+    # A failed read ends the run.
+    Case('read@' + PTY + ':1:EIO', err=(fatal_read(EIO, 5), b'abnormal program termination'),
+         absent=(CONNECTED,), status=3),
+    Case('poll@' + PTY + ':1:EIO', err=(fatal_read(EIO, 5),), absent=(CONNECTED,), status=3),
+    Case('poll@' + PTY + ':3:ENOMEM', err=(fatal_read(b'Cannot allocate memory', 12),),
+         absent=(CONNECTED,), status=3),
+    # Interrupted for ever: every wait still ends at its time, the banner's after 20 s.
+    Case('poll@' + PTY + ':1+:EINTR',
+         out=(b'\n\a\aError: did not receive the Diriduzede prompt!\nExpected: Diriduzede\n',),
+         absent=(CONNECTED,), within=28),
+    Case('write@' + PTY + ':1:EIO',
+         out=(b'\a\aError: wrote 0 of 1, got error on port COM1: Input/output error\n',
+              b'\n\a\aError: wrote <ctrl>-c attention character, got error on port COM1\n'),
+         absent=(CONNECTED,)),
+    # A queue that never takes the byte: the write gives up at its time-out.
+    Case('write@' + PTY + ':1+:EAGAIN',
+         out=(b'\a\aError: wrote 0 of 1, got error on port COM1: Connection timed out\n',),
+         absent=(CONNECTED,)),
+    # A read or a write that the system asks to try again is tried again.
+    Case('read@' + PTY + ':1:EAGAIN', out=(CONNECTED,)),
+    Case('write@' + PTY + ':1:EINTR', out=(CONNECTED,)),
+    # The close and the settings put back at it: nothing to report.
+    Case('close@' + PTY + ':1:EIO', stdin=b'connect 1\ndisconnect\nx\n', out=(CONNECTED, b'Disconnected\n')),
+    Case('TCSETS2@' + PTY + ':2:EIO', stdin=b'connect 1\ndisconnect\nx\n',
+         out=(CONNECTED, b'Disconnected\n')),
+]
+
+
+@pytest.mark.parametrize('case', PORT_EXCHANGE, ids=faults_of)
+def test_port_exchange(runner, case):
+    """Reads, waits and writes on the open port, and its close."""
+    runner.check(case)
+
+
+DOWNLOAD_WRITES = [
+    Case('write@' + PTY + ':2:EIO', stdin=DOWNLOAD,
+         out=(b'\a\aError: wrote 0 of 10, got error on port COM1: Input/output error\n',
+              b'\a\aError: wrote Download command, got error on port COM1\n'),
+         absent=(b'succeeded',)),
+    Case('write@' + PTY + ':3:EIO', stdin=DOWNLOAD,
+         out=(b'\a\aError: wrote 0 of 21, got error on port COM1: Input/output error\n',
+              b'\a\aError: writing Configuration command failed: ', b'Disconnected\n'),
+         absent=(b'succeeded',)),
+    Case('write@' + PTY + ':4:ENOSPC', stdin=DOWNLOAD,
+         out=(b'\a\aError: wrote 0 of 64, got error on port COM1: No space left on device\n',
+              b'\a\aError: writing Configuration file failed: ', b'Disconnected\n'),
+         absent=(b'succeeded',)),
+]
+
+
+@pytest.mark.parametrize('case', DOWNLOAD_WRITES, ids=faults_of)
+def test_download(runner, case):
+    """The writes of the download: its command, then its first packet."""
+    runner.check(case)
+
+
+LOCK_FILES = [
+    Case('open@LTMP:1:EROFS', out=(lock_warning(b'Read-only file system'), CONNECTED)),
+    Case('open@LTMP:1:ENOSPC', out=(lock_warning(b'No space left on device'), CONNECTED)),
+    Case('write@LTMP:1:ENOSPC', out=(lock_warning(b'No space left on device'), CONNECTED)),
+    Case('close@LTMP:1:EIO', out=(lock_warning(EIO), CONNECTED)),
+    Case('link@LCK..:1:EIO', out=(lock_warning(EIO), CONNECTED)),
+    Case('open@LTMP:1:EACCES', out=(CONNECTED,), absent=(b'Warning',)),
+    Case('open@LTMP:1:ENOENT', out=(CONNECTED,), absent=(b'Warning',)),
+    # An unreadable lock file names no live holder.
+    Case('open@LCK..:1:EIO', out=(CONNECTED,), absent=(b'Warning',)),
+]
+
+
+@pytest.mark.parametrize('case', LOCK_FILES, ids=faults_of)
+def test_lock_files(runner, case):
+    """A lock file that cannot be made is worth a warning, unless /var/lock
+    is not there or not ours to write; the port is used all the same."""
+    if not os.access(LOCKS, os.W_OK):
+        pytest.skip('%s is not writable' % LOCKS)
+    runner.check(case)
+
+
+CANNOT_OPEN = b'\a\aError: cannot open %s\n'
+INPUT_FILES = [
+    Case('open@station.cfg:1:EIO', stdin=b'configure station.cfg\nx\n', sim=False,
+         out=(CANNOT_OPEN % b'station.cfg',), absent=(b'processed',)),
+    Case('fstat@station.cfg:1:EIO', stdin=b'configure station.cfg\nx\n', sim=False,
+         out=(CANNOT_OPEN % b'station.cfg',), absent=(b'processed',)),
+    Case('fdopen@station.cfg:1:ENOMEM', stdin=b'configure station.cfg\nx\n', sim=False,
+         out=(CANNOT_OPEN % b'station.cfg',), absent=(b'processed',)),
+    Case('ferror@station.cfg:1:EIO', stdin=b'configure station.cfg\nx\n', sim=False,
+         out=(b'\a\aError: line 1: cannot read station.cfg: Input/output error\n',),
+         absent=(b'processed',)),
+    Case('ferror@station.cfg:5:EIO', args=['--check-config', 'station.cfg'], stdin=b'', sim=False,
+         out=(b'\a\aError: line 5: cannot read station.cfg: Input/output error\n',),
+         absent=(b'processed',), status=2),
+    Case('open@filters.rules:1:EIO', stdin=b'rules filters.rules\nx\n', sim=False,
+         out=(CANNOT_OPEN % b'filters.rules',), absent=(b'processed',)),
+    Case('fdopen@filters.rules:1:ENOMEM', args=['--check-rules', 'filters.rules'], stdin=b'', sim=False,
+         out=(CANNOT_OPEN % b'filters.rules',), absent=(b'processed',), status=2),
+    Case('ferror@filters.rules:3:EIO', args=['--check-rules', 'filters.rules'], stdin=b'', sim=False,
+         out=(b'Input/output error',), absent=(b'processed',), status=2),
+    Case('open@firmware.hex:1:EIO', args=['--check-firmware', 'firmware.hex'], stdin=b'', sim=False,
+         out=(CANNOT_OPEN % b'firmware.hex',), absent=(b'records',), status=2),
+    Case('ferror@firmware.hex:7:EIO', args=['--check-firmware', 'firmware.hex'], stdin=b'', sim=False,
+         out=(b'\a\aError: cannot read the Firmware file after line 6: Input/output error\n',),
+         absent=(b'records',), status=2),
+]
+
+
+@pytest.mark.parametrize('case', INPUT_FILES, ids=faults_of)
+def test_input_files(runner, case):
+    """The open and the reading of each reader's file, at the prompt and
+    from the command line."""
+    runner.check(case)
+
+
+# {after_3}: the read of line 4 when the file is sent, the check having read
+# every line and then the end.
+FIRMWARE_CALLS = [
+    Case('open@firmware.hex:1:EIO', stdin=FIRMWARE, out=(b'\a\aError: cannot open firmware.hex\n',),
+         absent=(b'succeeded',)),
+    Case('fseek@firmware.hex:1:EIO', stdin=FIRMWARE,
+         out=(b'\n\a\aError: cannot rewind the Firmware file: Input/output error\n', b'Disconnected\n'),
+         absent=(b'succeeded',)),
+    Case('ferror@firmware.hex:{after_3}:EIO', stdin=FIRMWARE,
+         out=(b'\n\a\aError: cannot read the Firmware file after line 3: Input/output error\n',
+              b'Disconnected\n'),
+         absent=(b'succeeded',)),
+    Case('open@' + PTY + ':1:EIO', stdin=FIRMWARE, out=(cannot_open(EIO), NOT_OPENED),
+         absent=(b'succeeded',)),
+    Case('write@' + PTY + ':1:EIO', stdin=FIRMWARE,
+         out=(b'\n\a\aError: wrote FIRMSYNC sync character, got error on port COM1\n',),
+         absent=(b'succeeded',)),
+    Case('read@' + PTY + ':2:EIO', stdin=FIRMWARE, err=(fatal_read(EIO, 5),), absent=(b'succeeded',),
+         status=3),
+]
+
+
+@pytest.mark.parametrize('case', FIRMWARE_CALLS, ids=faults_of)
+def test_firmware(runner, examples, case):
+    """The firmware update's file and port calls."""
+    with open(os.path.join(examples, 'firmware.hex'), 'rb') as f:
+        lines = f.read().count(b'\n')
+    # The check reads every line and then the end; the sending reads the file again.
+    sending = lines + 2
+    runner.check(copy.copy(case), after_3=sending + 3)
+
+
+TRACE_OPEN = [
+    Case('open@line.txt:1:ENOSPC', args=['--trace', 'line.txt'], stdin=b'x\n', sim=False,
+         err=(b'diriduzede: cannot write the trace line.txt: No space left on device\n',), status=2),
+    Case('fdopen@line.txt:1:ENOMEM', args=['--trace', 'line.txt'], stdin=b'x\n', sim=False,
+         err=(b'diriduzede: cannot write the trace line.txt: Cannot allocate memory\n',), status=2),
+]
+
+
+@pytest.mark.parametrize('case', TRACE_OPEN, ids=faults_of)
+def test_trace(runner, case):
+    """A trace file that does not open."""
+    runner.check(case)
+
+
+def test_listing(exe, shim, work):
+    """--list-ports with devices whose look fails oddly: a folder, a loop
+    of links, and a device that is busy at its open (another program's
+    TIOCEXCL for a user who is not root)."""
+    folder = os.path.join(work, 'folder')
+    os.mkdir(folder)
+    loop = os.path.join(work, 'loop')
+    os.symlink(loop + '2', loop)
+    os.symlink(loop, loop + '2')
+    master, slave = os.openpty()
+    try:
+        pty = os.ttyname(slave)
+        env = {k: v for k, v in os.environ.items() if not k.startswith('DIRIDUZEDE_COM')}
+        env.update(DIRIDUZEDE_COM5=folder, DIRIDUZEDE_COM6=loop, DIRIDUZEDE_COM7=pty,
+                   LD_PRELOAD=shim, DZ_FAULTS='open@%s:1:EBUSY' % pty,
+                   ASAN_OPTIONS='verify_asan_link_order=0:' + os.environ.get('ASAN_OPTIONS', ''))
+        r = subprocess.run([exe, '--list-ports'], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                           cwd=work, env=env, timeout=30)
+    finally:
+        os.close(master)
+        os.close(slave)
+    assert (r.returncode, r.stderr) == (0, b'')
+    assert r.stdout.decode().split('\n')[4:7] == [
+        'COM5   error       %s (set by DIRIDUZEDE_COM5): Is a directory' % folder,
+        'COM6   error       %s (set by DIRIDUZEDE_COM6): Too many levels of symbolic links' % loop,
+        'COM7   busy        %s (set by DIRIDUZEDE_COM7)' % pty,
+    ]

@@ -1,21 +1,14 @@
-#!/usr/bin/python3
 """--trace when the trace cannot be written: the first failed write is told
 once on standard error with the file and the reason, tracing stops, the
 session goes on, and the run ends with status 2. Opening the trace never
-waits, and a trace file another run is writing is refused untouched.
-
-Usage: trace_faults_test.py UTILITY SIMULATOR EXAMPLES [unittest arguments]
-"""
+waits, and a trace file another run is writing is refused untouched."""
 import os
 import select
-import shutil
 import subprocess
-import sys
-import tempfile
 import time
-import unittest
 
-EXE = SIM = EXAMPLES = None
+import pytest
+
 SESSION = b'configure station.cfg\nrules filters.rules\nconnect 1\ndownload\nx\n'
 
 
@@ -34,101 +27,98 @@ def read_until(proc, text, timeout=30):
     return out
 
 
-class TraceFaults(unittest.TestCase):
-    def setUp(self):
-        self.work = tempfile.mkdtemp(prefix='dz-trace-')
-        for name in ('station.cfg', 'filters.rules'):
-            shutil.copy(os.path.join(EXAMPLES, name), self.work)
+@pytest.fixture
+def folder(work, copy_examples):
+    return copy_examples(work, 'station.cfg', 'filters.rules')
 
-    def tearDown(self):
-        shutil.rmtree(self.work, ignore_errors=True)
 
-    def session(self, command):
-        return subprocess.run([SIM, '--fast', '--com', '1', '--save-dir', 'saved', '--'] + command,
-                              input=SESSION, cwd=self.work, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                              timeout=120)
+def session(sim, folder, command):
+    return subprocess.run([sim, '--fast', '--com', '1', '--save-dir', 'saved', '--'] + command,
+                          input=SESSION, cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          timeout=120)
 
-    def assert_downloaded(self, run):
-        self.assertIn(b'Downloading Rules succeeded\n', run.stdout)
-        for name in ('conf.bin', 'rules.bin'):
-            self.assertTrue(os.path.exists(os.path.join(self.work, 'saved', name)), name)
 
-    def test_failed_writes_are_told_once_and_the_session_goes_on(self):
-        # (what, how the utility is started, the message's end)
-        cases = [
-            ('a full device', [EXE, '--trace', '/dev/full'],
-             b'diriduzede: cannot write the trace /dev/full: No space left on device; tracing stopped\n'),
-            # A disk that fills once the trace holds 512 bytes.
-            ('a file that cannot grow', ['/bin/sh', '-c', 'trap "" XFSZ; ulimit -f 1; exec "$0" "$@"', EXE,
-                                         '--trace', 'line.txt'],
-             b'diriduzede: cannot write the trace line.txt: File too large; tracing stopped\n'),
-        ]
-        for what, command, message in cases:
-            with self.subTest(what):
-                run = self.session(command)
-                # In a coverage build the counters meet the file size limit too.
-                err = b''.join(line for line in run.stderr.splitlines(keepends=True)
-                               if not line.startswith(b'libgcov profiling error:'))
-                self.assertEqual(err, message)
-                self.assertEqual(run.returncode, 2)
-                self.assert_downloaded(run)
+def assert_downloaded(folder, run):
+    assert b'Downloading Rules succeeded\n' in run.stdout
+    for name in ('conf.bin', 'rules.bin'):
+        assert os.path.exists(os.path.join(folder, 'saved', name)), name
+
+
+# (what, how the utility is started, the message's end)
+FAILED_WRITES = [
+    ('a full device', ['{exe}', '--trace', '/dev/full'],
+     b'diriduzede: cannot write the trace /dev/full: No space left on device; tracing stopped\n'),
+    # A disk that fills once the trace holds 512 bytes.
+    ('a file that cannot grow', ['/bin/sh', '-c', 'trap "" XFSZ; ulimit -f 1; exec "$0" "$@"', '{exe}',
+                                 '--trace', 'line.txt'],
+     b'diriduzede: cannot write the trace line.txt: File too large; tracing stopped\n'),
+]
+
+
+@pytest.mark.parametrize('what, command, message', FAILED_WRITES, ids=[c[0] for c in FAILED_WRITES])
+def test_failed_writes_are_told_once_and_the_session_goes_on(exe, sim, folder, what, command, message):
+    run = session(sim, folder, [exe if word == '{exe}' else word for word in command])
+    # In a coverage build the counters meet the file size limit too.
+    err = b''.join(line for line in run.stderr.splitlines(keepends=True)
+                   if not line.startswith(b'libgcov profiling error:'))
+    assert err == message
+    assert run.returncode == 2
+    assert_downloaded(folder, run)
+    if 'line.txt' in command:
         # The trace holds what went out before the disk was full, and no more.
-        with open(os.path.join(self.work, 'line.txt'), 'rb') as f:
+        with open(os.path.join(folder, 'line.txt'), 'rb') as f:
             trace = f.read()
-        self.assertEqual(len(trace), 512)
-        self.assertIn(b' COM1 open', trace)
-
-    def test_a_fifo_that_nothing_reads_fails_at_once(self):
-        os.mkfifo(os.path.join(self.work, 'pipe'))
-        start = time.monotonic()
-        run = subprocess.run([EXE, '--trace', 'pipe'], input=b'x\n', cwd=self.work, stdout=subprocess.PIPE,
-                             stderr=subprocess.PIPE, timeout=30)
-        self.assertLess(time.monotonic() - start, 5)
-        self.assertEqual(run.stderr, b'diriduzede: cannot write the trace pipe: No such device or address'
-                                     b' (a FIFO that nothing reads)\n')
-        self.assertEqual((run.returncode, run.stdout), (2, b''))
-
-    def test_a_trace_another_run_writes_is_refused_untouched(self):
-        first = subprocess.Popen([SIM, '--fast', '--com', '1', '--', EXE, '--trace', 'line.txt'], cwd=self.work,
-                                 stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        try:
-            first.stdin.write(b'connect 1\n')
-            first.stdin.flush()
-            out = read_until(first, b'Connected at 9600\nCommand> ')
-            self.assertIn(b'Connected at 9600\nCommand> ', out)
-            with open(os.path.join(self.work, 'line.txt'), 'rb') as f:
-                before = f.read()
-            self.assertIn(b' COM1 open', before)
-
-            second = subprocess.run([EXE, '--trace', 'line.txt'], input=b'x\n', cwd=self.work,
-                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
-            self.assertEqual(second.stderr, b'diriduzede: the trace line.txt is being written by another run\n')
-            self.assertEqual((second.returncode, second.stdout), (2, b''))
-            with open(os.path.join(self.work, 'line.txt'), 'rb') as f:
-                self.assertEqual(f.read(), before)
-
-            first.stdin.write(b'disconnect\nx\n')
-            first.stdin.close()
-            first.stdout.read()
-            self.assertEqual(first.wait(timeout=30), 0)
-            self.assertEqual(first.stderr.read(), b'')
-        finally:
-            if first.poll() is None:
-                first.kill()
-                first.wait()
-            first.stdout.close()
-            first.stderr.close()
-        # The first run's trace goes on whole to its close.
-        with open(os.path.join(self.work, 'line.txt'), 'rb') as f:
-            after = f.read()
-        self.assertTrue(after.startswith(before))
-        self.assertIn(b' COM1 close', after[len(before):])
-        # Once that run has ended, the file is free again.
-        third = subprocess.run([EXE, '--trace', 'line.txt'], input=b'x\n', cwd=self.work,
-                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
-        self.assertEqual((third.returncode, third.stderr), (0, b''))
+        assert len(trace) == 512
+        assert b' COM1 open' in trace
 
 
-if __name__ == '__main__':
-    EXE, SIM, EXAMPLES = (os.path.abspath(p) for p in sys.argv[1:4])
-    unittest.main(argv=sys.argv[:1] + sys.argv[4:])
+def test_a_fifo_that_nothing_reads_fails_at_once(exe, folder):
+    os.mkfifo(os.path.join(folder, 'pipe'))
+    start = time.monotonic()
+    run = subprocess.run([exe, '--trace', 'pipe'], input=b'x\n', cwd=folder, stdout=subprocess.PIPE,
+                         stderr=subprocess.PIPE, timeout=30)
+    assert time.monotonic() - start < 5
+    assert run.stderr == (b'diriduzede: cannot write the trace pipe: No such device or address'
+                          b' (a FIFO that nothing reads)\n')
+    assert (run.returncode, run.stdout) == (2, b'')
+
+
+def test_a_trace_another_run_writes_is_refused_untouched(exe, sim, folder):
+    first = subprocess.Popen([sim, '--fast', '--com', '1', '--', exe, '--trace', 'line.txt'], cwd=folder,
+                             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        first.stdin.write(b'connect 1\n')
+        first.stdin.flush()
+        out = read_until(first, b'Connected at 9600\nCommand> ')
+        assert b'Connected at 9600\nCommand> ' in out
+        with open(os.path.join(folder, 'line.txt'), 'rb') as f:
+            before = f.read()
+        assert b' COM1 open' in before
+
+        second = subprocess.run([exe, '--trace', 'line.txt'], input=b'x\n', cwd=folder,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
+        assert second.stderr == b'diriduzede: the trace line.txt is being written by another run\n'
+        assert (second.returncode, second.stdout) == (2, b'')
+        with open(os.path.join(folder, 'line.txt'), 'rb') as f:
+            assert f.read() == before
+
+        first.stdin.write(b'disconnect\nx\n')
+        first.stdin.close()
+        first.stdout.read()
+        assert first.wait(timeout=30) == 0
+        assert first.stderr.read() == b''
+    finally:
+        if first.poll() is None:
+            first.kill()
+            first.wait()
+        first.stdout.close()
+        first.stderr.close()
+    # The first run's trace goes on whole to its close.
+    with open(os.path.join(folder, 'line.txt'), 'rb') as f:
+        after = f.read()
+    assert after.startswith(before)
+    assert b' COM1 close' in after[len(before):]
+    # Once that run has ended, the file is free again.
+    third = subprocess.run([exe, '--trace', 'line.txt'], input=b'x\n', cwd=folder,
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
+    assert (third.returncode, third.stderr) == (0, b'')
