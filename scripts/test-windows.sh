@@ -21,7 +21,8 @@ if ! { cmake --preset default && cmake --build --preset default --target diriduz
 fi
 sim="$root/build/diriduzede-sim"
 rm -f "$log"
-# The Python tests' shared helpers.
+# The Python tests' shared helpers; the pytest files are run by Debian's
+# python3, which has pytest (scripts/deps.sh).
 export PYTHONPATH="$root/tests/support${PYTHONPATH:+:$PYTHONPATH}"
 
 # One fresh prefix for the whole run, its server kept up between the runs
@@ -68,8 +69,8 @@ done
 # The downloaded images, byte for byte, from the Windows build.
 if [ ${#given[@]} -eq 0 ]; then
   printf 'tests/download/images_test.py: '
-  if python3 tests/download/images_test.py --exe "wine $(printf %q "$exe")" --sim "$sim" \
-      --examples examples --com-link "$WINEPREFIX/dosdevices/com1"; then
+  if /usr/bin/python3 -m pytest -q tests/download/images_test.py --exe "wine $(printf %q "$exe")" \
+      --sim "$sim" --examples examples --com-link "$WINEPREFIX/dosdevices/com1"; then
     passed=$((passed + 1))
   else
     failed+=(tests/download/images_test.py)
@@ -78,8 +79,8 @@ fi
 # Ctrl-C: Wine hands a SIGINT to the console handler as CTRL_C_EVENT.
 if [ ${#given[@]} -eq 0 ]; then
   printf 'tests/shell/windows_interrupt_test.py: '
-  if python3 tests/shell/windows_interrupt_test.py --exe "wine $(printf %q "$exe")" --sim "$sim" \
-      --examples examples --com-link "$WINEPREFIX/dosdevices/com1"; then
+  if /usr/bin/python3 -m pytest -q tests/shell/windows_interrupt_test.py --exe "wine $(printf %q "$exe")" \
+      --sim "$sim" --examples examples --com-link "$WINEPREFIX/dosdevices/com1"; then
     passed=$((passed + 1))
   else
     failed+=(tests/shell/windows_interrupt_test.py)
