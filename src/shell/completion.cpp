@@ -98,13 +98,13 @@ void add_rates(const char *word, completion_list *list)
 }
 
 // The kinds of file a command reads, by the endings the examples use.
-enum file_kind { kind_any, kind_config, kind_rules, kind_firmware };
+enum file_kind { file_any, file_config, file_rules, file_firmware };
 constexpr int kind_endings_max = 2;
 constexpr const char *kind_endings[][kind_endings_max] = {
-    {nullptr, nullptr},   // kind_any
-    {".cfg", nullptr},    // kind_config
-    {".rules", nullptr},  // kind_rules
-    {".hex", ".ihx"},     // kind_firmware
+    {nullptr, nullptr},   // file_any
+    {".cfg", nullptr},    // file_config
+    {".rules", nullptr},  // file_rules
+    {".hex", ".ihx"},     // file_firmware
 };
 
 bool ends_in(const char *name, const char *ending)
@@ -159,7 +159,7 @@ int add_entries(DIR *d, const char *dir, const char *base, completion_list *list
         const bool of_kind = !folder && is_kind(path, kind);
         if (of_kind)
             kind_files++;
-        else if (kind != kind_any && !folder)
+        else if (kind != file_any && !folder)
             continue;
         if (!completion_add(list, path))
             break;
@@ -185,21 +185,21 @@ void add_files(const char *typed, completion_list *list, file_kind kind)
     DIR *d = opendir(dir_len > 0 ? dir : ".");
     if (d == nullptr)
         return;
-    if (add_entries(d, dir, base, list, kind) == 0 && kind != kind_any) {
+    if (add_entries(d, dir, base, list, kind) == 0 && kind != file_any) {
         list->count = 0;
         rewinddir(d);
-        add_entries(d, dir, base, list, kind_any);
+        add_entries(d, dir, base, list, file_any);
     }
     closedir(d);
 
-    // Sorted by name, the files of the kind before the folders.
+    // Sorted by name, files before folders where a kind was asked for.
     int order[completion_max];
     for (int i = 0; i < list->count; i++)
         order[i] = i;
     std::sort(order, order + list->count, [&](int a, int b) {
         const char *x = list->words[a];
         const char *y = list->words[b];
-        if (kind != kind_any && is_folder(x) != is_folder(y))
+        if (kind != file_any && is_folder(x) != is_folder(y))
             return is_folder(y);
         return std::strcmp(x, y) < 0;
     });
@@ -258,7 +258,7 @@ void complete_command_line(const char *line, completion_list *list)
         list->blank_after = false;
         if (list->word_start <= len)
             add_files(line + list->word_start, list,
-                      cmd_table[row].code == code_configure ? kind_config : kind_rules);
+                      cmd_table[row].code == code_configure ? file_config : file_rules);
         return;
     case code_baud:
         if (count == 2)
@@ -278,7 +278,7 @@ void complete_command_line(const char *line, completion_list *list)
         list->word_start = name_start(line, spans[1].end);
         list->blank_after = false;
         if (list->word_start <= len)
-            add_files(line + list->word_start, list, kind_firmware);
+            add_files(line + list->word_start, list, file_firmware);
         return;
     default:
         return;
