@@ -4,6 +4,6 @@
 # serial time-outs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+trap 'echo "scripts/test.sh: $((SECONDS / 60)) min $((SECONDS % 60)) s"' EXIT
 scripts/deps.sh
 cmake --workflow --preset default
-echo "scripts/test.sh: built and tested in $((SECONDS / 60)) min $((SECONDS % 60)) s"
