@@ -20,23 +20,33 @@ _diriduzede_valued()
         sed -n 's/^ \{1,\}\(-[A-Za-z], \)\{0,1\}\(--[A-Za-z0-9][A-Za-z0-9-]*\) [A-Z].*/\2/p'
 }
 
-# File names for the word $1, sorted, hidden ones once a dot is typed; with
-# "hex" as $2 the .hex files first.
+# File names for the word $1, sorted, hidden ones once a dot is typed. With
+# endings after it ("hex ihx"): the files so ending, in any case, and the
+# folders; every file when none so ending is there.
 _diriduzede_files()
 {
-    local f IFS=$'\n'
-    local -a hex=() other=()
+    local f e word=$1 IFS=$'\n'
+    shift
+    local -a kind=() folders=() other=()
     compopt -o filenames -o nosort 2>/dev/null
-    for f in $(compgen -f -- "$1" | LC_ALL=C sort); do
+    for f in $(compgen -f -- "$word" | LC_ALL=C sort); do
         [[ ${f##*/} == . || ${f##*/} == .. ]] && continue
-        [[ ${f##*/} == .* && ${1##*/} != .* ]] && continue
-        if [[ $2 == hex && ${f,,} == *.hex ]]; then
-            hex+=("$f")
-        else
+        [[ ${f##*/} == .* && ${word##*/} != .* ]] && continue
+        if [[ -d $f ]]; then
+            folders+=("$f")
             other+=("$f")
+            continue
         fi
+        for e in "$@"; do
+            [[ ${f,,} == ?*.$e ]] && kind+=("$f") && continue 2
+        done
+        other+=("$f")
     done
-    COMPREPLY=("${hex[@]}" "${other[@]}")
+    if ((${#kind[@]} > 0)); then
+        COMPREPLY=("${kind[@]}" "${folders[@]}")
+    else
+        COMPREPLY=("${other[@]}")
+    fi
 }
 
 # Sets cur to the word under completion and opt to the option it is the
@@ -59,12 +69,20 @@ _diriduzede()
     COMPREPLY=()
     _diriduzede_place
     case $opt in
-    --check-config | --check-rules | --trace)
-        _diriduzede_files "$cur"
+    --check-config)
+        _diriduzede_files "$cur" cfg
+        return
+        ;;
+    --check-rules)
+        _diriduzede_files "$cur" rules
         return
         ;;
     --check-firmware)
-        _diriduzede_files "$cur" hex
+        _diriduzede_files "$cur" hex ihx
+        return
+        ;;
+    --trace)
+        _diriduzede_files "$cur"
         return
         ;;
     -c | --command)

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
-"""Checks the Windows release zip: its files, the CR LF line ends of the texts
-for Windows users, the exe's version resource, and the fixed form that makes
-it the same bytes from the same commit: members sorted, no owner, modes 0644
-and 0755, and every time stamp, the exe's own too, SOURCE_DATE_EPOCH (EPOCH).
+"""Checks the Windows release zip: its files, the CR LF line ends of every
+text in it (the README, the licence and the examples alike), the exe's
+version resource, and the fixed form that makes it the same bytes from the
+same commit: members sorted, no owner, modes 0644 and 0755, and every time
+stamp, the exe's own too, SOURCE_DATE_EPOCH (EPOCH).
 
 Usage: scripts/check-windows-zip.py ZIP VERSION [EPOCH]
 """
@@ -62,10 +63,10 @@ def main():
         files = {n for n in z.namelist() if not n.endswith('/')}
         if files != expected:
             failed.append('files: missing %s, unexpected %s' % (sorted(expected - files), sorted(files - expected)))
-        for name in ('README.txt', 'LICENSE.txt'):
-            if top + name not in files:
+        for name in sorted(files):
+            if name.endswith('.exe'):
                 continue
-            text = z.read(top + name)
+            text = z.read(name)
             if re.search(rb'(?<!\r)\n', text) or not text.endswith(b'\r\n'):
                 failed.append('%s: a line not ended by CR LF' % name)
         if top + 'README.txt' in files:

@@ -9,6 +9,7 @@ tables at 0x00010000 (reached through an extended linear address record) in
 data record starts on a 4-byte boundary. The bytes come from a fixed
 pseudo-random sequence, so the file is the same on every run.
 """
+import argparse
 import os
 import sys
 
@@ -30,7 +31,13 @@ def pseudo_random_bytes(count, seed):
 
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, 'examples', 'firmware.hex')
+    default = os.path.join(root, 'examples', 'firmware.hex')
+    summary, _, details = __doc__.strip().partition('\n\n')
+    parser = argparse.ArgumentParser(description=summary, epilog=details.split('\n\n', 1)[1],
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument('output', nargs='?', default=default, metavar='OUTPUT',
+                        help='the file to write (default: examples/firmware.hex)')
+    path = parser.parse_args().output
     lines = [record(4, 0, b'\x00\x00')]
     code = pseudo_random_bytes(3072, 1)
     for off in range(0, len(code), 32):
@@ -41,8 +48,11 @@ def main():
         lines.append(record(0, off, tables[off:off + 128]))
     lines.append(record(0, 0x0400, b'DiriduzedeFW'))
     lines.append(record(1, 0, b''))
-    with open(path, 'w', newline='\n') as f:
-        f.write('\n'.join(lines) + '\n')
+    try:
+        with open(path, 'w', newline='\n') as f:
+            f.write('\n'.join(lines) + '\n')
+    except OSError as e:
+        sys.exit('make-firmware-hex.py: cannot write %s: %s' % (path, e.strerror))
 
 
 if __name__ == '__main__':

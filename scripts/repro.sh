@@ -3,7 +3,7 @@
 # temporary folders with different paths, clock times, umasks and time zones,
 # and checks that both builds give the same bytes: the .deb, the programs in
 # it, the zip and diriduzede.exe. On a difference it shows what differs, with
-# diffoscope when it is installed. Takes about a minute on two cores.
+# diffoscope when it is installed; at the end it says how long it took.
 # Usage: scripts/repro.sh [--keep]   (--keep leaves the two builds in place)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -15,17 +15,19 @@ case "${1:-}" in
   *) echo "Usage: scripts/repro.sh [--keep]" >&2; exit 2 ;;
 esac
 scripts/deps.sh dpkg-dev file g++-mingw-w64-x86-64 faketime
+work=
+finish() {
+  [ "$keep" = yes ] || [ -z "$work" ] || rm -rf "$work"
+  echo "scripts/repro.sh: $((SECONDS / 60)) min $((SECONDS % 60)) s" >&2
+}
+trap finish EXIT
 
 commit="$(git rev-parse HEAD)"
 if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
   echo "Uncommitted changes are not built: this checks the last commit, ${commit:0:7}." >&2
 fi
 work="$(mktemp -d "${TMPDIR:-/tmp}/dz-repro.XXXXXX")"
-if [ "$keep" = yes ]; then
-  echo "The builds stay in $work." >&2
-else
-  trap 'rm -rf "$work"' EXIT
-fi
+[ "$keep" = no ] || echo "The builds stay in $work." >&2
 
 # build DIR UMASK TZ [FAKETIME-OFFSET]: a fresh checkout of the commit in
 # DIR, both packages built there. SOURCE_DATE_EPOCH is left to the build to find.

@@ -97,35 +97,49 @@ void add_rates(const char *word, completion_list *list)
     }
 }
 
-bool has_hex_end(const char *name)
+// The kinds of file a command reads, by the endings the examples use.
+enum file_kind { file_any, file_config, file_rules, file_firmware };
+constexpr int kind_endings_max = 2;
+constexpr const char *kind_endings[][kind_endings_max] = {
+    {nullptr, nullptr},   // file_any
+    {".cfg", nullptr},    // file_config
+    {".rules", nullptr},  // file_rules
+    {".hex", ".ihx"},     // file_firmware
+};
+
+bool ends_in(const char *name, const char *ending)
 {
     const size_t n = std::strlen(name);
-    if (n < 4)
+    const size_t e = std::strlen(ending);
+    if (n <= e)
         return false;
-    char end[5];
-    for (int i = 0; i < 4; i++)
-        end[i] = ascii_lower(name[n - 4 + i]);
-    end[4] = '\0';
-    return std::strcmp(end, ".hex") == 0;
+    for (size_t i = 0; i < e; i++)
+        if (ascii_lower(name[n - e + i]) != ending[i])
+            return false;
+    return true;
 }
 
-// The files and folders whose path begins with typed: in the folder it
-// names, or in the working folder. Hidden ones only once a dot is typed.
-void add_files(const char *typed, completion_list *list, bool hex_first)
+bool is_kind(const char *name, file_kind kind)
 {
-    const char *slash = std::strrchr(typed, '/');
-    const size_t dir_len = slash != nullptr ? static_cast<size_t>(slash - typed) + 1 : 0;
-    const char *base = typed + dir_len;
-    const size_t base_len = std::strlen(base);
-    char dir[completion_size];
-    if (dir_len >= sizeof dir)
-        return;
-    std::memcpy(dir, typed, dir_len);
-    dir[dir_len] = '\0';
+    for (const char *ending : kind_endings[kind])
+        if (ending != nullptr && ends_in(name, ending))
+            return true;
+    return false;
+}
 
-    DIR *d = opendir(dir_len > 0 ? dir : ".");
-    if (d == nullptr)
-        return;
+bool is_folder(const char *path)
+{
+    const size_t n = std::strlen(path);
+    return n > 0 && path[n - 1] == '/';
+}
+
+// Adds the entries of the open folder d whose name begins with base, as
+// dir + name with a "/" after folders; with kind, only folders and files of
+// that kind. Returns how many files of the kind it saw.
+int add_entries(DIR *d, const char *dir, const char *base, completion_list *list, file_kind kind)
+{
+    const size_t base_len = std::strlen(base);
+    int kind_files = 0;
     while (const dirent *e = readdir(d)) {
         const char *name = e->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
@@ -141,20 +155,52 @@ void add_files(const char *typed, completion_list *list, bool hex_first)
         struct stat st;
         if (stat(path, &st) == 0 && S_ISDIR(st.st_mode))
             std::strcat(path, "/");
+        const bool folder = is_folder(path);
+        const bool of_kind = !folder && is_kind(path, kind);
+        if (of_kind)
+            kind_files++;
+        else if (kind != file_any && !folder)
+            continue;
         if (!completion_add(list, path))
             break;
     }
+    return kind_files;
+}
+
+// The files and folders whose path begins with typed: in the folder it
+// names, or in the working folder. Hidden ones only once a dot is typed.
+// Where the command reads a kind of file, the files of that kind and the
+// folders; all files when none of that kind is there.
+void add_files(const char *typed, completion_list *list, file_kind kind)
+{
+    const char *slash = std::strrchr(typed, '/');
+    const size_t dir_len = slash != nullptr ? static_cast<size_t>(slash - typed) + 1 : 0;
+    const char *base = typed + dir_len;
+    char dir[completion_size];
+    if (dir_len >= sizeof dir)
+        return;
+    std::memcpy(dir, typed, dir_len);
+    dir[dir_len] = '\0';
+
+    DIR *d = opendir(dir_len > 0 ? dir : ".");
+    if (d == nullptr)
+        return;
+    if (add_entries(d, dir, base, list, kind) == 0 && kind != file_any) {
+        list->count = 0;
+        rewinddir(d);
+        add_entries(d, dir, base, list, file_any);
+    }
     closedir(d);
 
-    // Sorted by name, the HEX files first where the firmware wants one.
+    // Sorted by name, files before folders where a kind was asked for.
     int order[completion_max];
     for (int i = 0; i < list->count; i++)
         order[i] = i;
     std::sort(order, order + list->count, [&](int a, int b) {
         const char *x = list->words[a];
         const char *y = list->words[b];
-        if (hex_first && has_hex_end(x) != has_hex_end(y))
-            return has_hex_end(x);
+        if (kind != file_any && is_folder(x) != is_folder(y))
+            return is_folder(y);
         return std::strcmp(x, y) < 0;
     });
     static char sorted[completion_max][completion_size];
@@ -211,7 +257,8 @@ void complete_command_line(const char *line, completion_list *list)
         list->word_start = name_start(line, spans[0].end);
         list->blank_after = false;
         if (list->word_start <= len)
-            add_files(line + list->word_start, list, false);
+            add_files(line + list->word_start, list,
+                      cmd_table[row].code == code_configure ? file_config : file_rules);
         return;
     case code_baud:
         if (count == 2)
@@ -231,7 +278,7 @@ void complete_command_line(const char *line, completion_list *list)
         list->word_start = name_start(line, spans[1].end);
         list->blank_after = false;
         if (list->word_start <= len)
-            add_files(line + list->word_start, list, true);
+            add_files(line + list->word_start, list, file_firmware);
         return;
     default:
         return;

@@ -35,7 +35,7 @@ class BashCompletion(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.TemporaryDirectory(prefix='dz-bash-')
         self.folder = self.dir.name
-        for name in ('station.cfg', 'filters.rules', 'b.hex', 'a.txt', 'Z.HEX', '.hidden'):
+        for name in ('station.cfg', 'filters.rules', 'b.hex', 'a.txt', 'Z.HEX', 'c.ihx', '.hidden'):
             open(os.path.join(self.folder, name), 'w').close()
         os.mkdir(os.path.join(self.folder, 'logs'))
 
@@ -56,14 +56,18 @@ class BashCompletion(unittest.TestCase):
             (['--l'], ['--list-ports']),
             (['--ver'], ['--version']),
             (['--nothing'], []),
-            # Files after the checks and --trace, in both forms.
-            (['--check-config', ''], ['Z.HEX', 'a.txt', 'b.hex', 'filters.rules', 'logs', 'station.cfg']),
+            # Files after the checks and --trace, in both forms: those of the
+            # check's kind (in any case) and the folders, each part in byte
+            # order; every file where none of the kind begins as typed.
+            (['--check-config', ''], ['station.cfg', 'logs']),
+            (['--check-config', 'a'], ['a.txt']),
             (['--check-rules', '=', 'f'], ['filters.rules']),
-            (['--trace', '='], ['Z.HEX', 'a.txt', 'b.hex', 'filters.rules', 'logs', 'station.cfg']),
+            (['--check-rules', ''], ['filters.rules', 'logs']),
+            (['--check-firmware', ''], ['Z.HEX', 'b.hex', 'c.ihx', 'logs']),
+            (['--check-firmware', '=', ''], ['Z.HEX', 'b.hex', 'c.ihx', 'logs']),
+            (['--check-firmware', 's'], ['station.cfg']),
+            (['--trace', '='], ['Z.HEX', 'a.txt', 'b.hex', 'c.ihx', 'filters.rules', 'logs', 'station.cfg']),
             (['--trace', '.'], ['.hidden']),
-            # The firmware's .hex files first, in any case; each part in byte order.
-            (['--check-firmware', ''], ['Z.HEX', 'b.hex', 'a.txt', 'filters.rules', 'logs', 'station.cfg']),
-            (['--check-firmware', '=', ''], ['Z.HEX', 'b.hex', 'a.txt', 'filters.rules', 'logs', 'station.cfg']),
             # Command words after -c.
             (['-c', 'con'], ['configure', 'connect']),
             (['--command', 'd'], ['dconfigure', 'drules', 'disconnect', 'download']),
@@ -81,7 +85,7 @@ class BashCompletion(unittest.TestCase):
             (['--com', '1', '--fa'], ['--fast']),
             (['--no-'], ['--no-prompt', '--no-reply', '--no-loader']),
             (['--log', 'a'], ['a.txt']),
-            (['--save-firmware', ''], ['Z.HEX', 'a.txt', 'b.hex', 'filters.rules', 'logs', 'station.cfg']),
+            (['--save-firmware', ''], ['Z.HEX', 'a.txt', 'b.hex', 'c.ihx', 'filters.rules', 'logs', 'station.cfg']),
             (['--save-dir', ''], ['logs']),
             (['--com', ''], []),
             (['--nak', '1', '--nak-times', ''], []),

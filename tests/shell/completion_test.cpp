@@ -26,7 +26,8 @@ protected:
         old = fs::current_path();
         fs::current_path(dir);
         for (const char *name : {"station.cfg", "station old.cfg", "filters.rules", "notes.txt", "fw-2.1b.HEX",
-                                 "fw-2.1a.hex", ".hidden", "sub dir/inner.cfg"}) {
+                                 "fw-2.1a.hex", "boot.ihx", ".hidden", "sub dir/inner.cfg", "sub dir/inner.txt",
+                                 "logs/today.txt"}) {
             fs::create_directories(fs::path(name).parent_path().empty() ? "." : fs::path(name).parent_path());
             std::ofstream(name) << "x\n";
         }
@@ -78,12 +79,17 @@ TEST_F(Completion, CandidatesByThePlaceOfTheWord)
         {".", 0, "", true},
         {". co", 2, "", true},
         // File names: the blank belongs to the name, commas and tabs do not.
+        // The files of the command's kind and the folders, every file where
+        // none of that kind begins as typed.
         {"configure st", 10, "station|old.cfg station.cfg", false},
         {"conf station|", 5, "station|old.cfg", false},
+        {"configure ", 10, "station|old.cfg station.cfg logs/ sub|dir/", false},
         {"rules,\tfi", 7, "filters.rules", false},
-        {"rules ", 6, "filters.rules fw-2.1a.hex fw-2.1b.HEX notes.txt station|old.cfg station.cfg sub|dir/", false},
+        {"rules ", 6, "filters.rules logs/ sub|dir/", false},
+        {"rules n", 6, "notes.txt", false},
         {"rules .h", 6, ".hidden", false},
         {"configure sub dir/", 10, "sub|dir/inner.cfg", false},
+        {"configure logs/", 10, "logs/today.txt", false},
         {"configure nowhere/x", 10, "", false},
         {"c st", 2, "", true}, // ambiguous command: nothing
         // Ports whose device is there, then rates or files.
@@ -98,10 +104,10 @@ TEST_F(Completion, CandidatesByThePlaceOfTheWord)
         {"baud 1", 5, "19200", true},
         {"baud 19200 ", 11, "", true},
         {"firmware ", 9, "2 7", true},
-        {"firmware 2 ", 11, "fw-2.1a.hex fw-2.1b.HEX filters.rules notes.txt station|old.cfg station.cfg sub|dir/",
-         false},
-        {"firmware 2 f", 11, "fw-2.1a.hex fw-2.1b.HEX filters.rules", false},
+        {"firmware 2 ", 11, "boot.ihx fw-2.1a.hex fw-2.1b.HEX logs/ sub|dir/", false},
+        {"firmware 2 f", 11, "fw-2.1a.hex fw-2.1b.HEX", false},
         {"firmware com7,\tfw", 15, "fw-2.1a.hex fw-2.1b.HEX", false},
+        {"firmware 2 s", 11, "station|old.cfg station.cfg sub|dir/", false},
         // Commands without arguments take no completion.
         {"dconfigure ", 11, "", true},
         {"download x", 9, "", true},

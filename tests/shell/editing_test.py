@@ -194,18 +194,31 @@ class Editing(unittest.TestCase):
         s.command(ctrl('u') + 'disconnect', 'Disconnected')
         self.assertEqual(s.end(), 0)
 
-    def test_firmware_offers_ports_then_hex_files_first(self):
+    def test_files_of_the_command_kind_are_offered(self):
         env = {'DIRIDUZEDE_COM%d' % n: '/nonexistent/ttyX%d' % n for n in range(1, 21)}
         env['DIRIDUZEDE_COM2'] = '/dev/null'
-        open(os.path.join(self.work, 'a-notes.txt'), 'w').close()
+        for name in ('a-notes.txt', 'boot.ihx'):
+            open(os.path.join(self.work, name), 'w').close()
         s = self.session(env=env)
+        # The firmware: the port, then the .hex and .ihx files alone.
         s.send('firmware \t')
         s.wait(lambda: s.line() == 'Command> firmware 2', what='the one port')
         s.send('\t\t')
         s.wait(lambda: 'firmware.hex' in s.text(), what='the files')
         listing = s.text().split('\n')[s.screen.cursor.y - 1]
-        self.assertTrue(listing.startswith('firmware.hex  '), listing)
-        self.assertIn('a-notes.txt', listing)
+        self.assertEqual(listing.split(), ['boot.ihx', 'firmware.hex'])
+        s.send('f\t')
+        s.wait(lambda: s.line() == 'Command> firmware 2 firmware.hex', what='firmware.hex, not filters.rules')
+        # The one file of each kind completes at once, and reads.
+        s.send(ctrl('u'))
+        out = s.command('configure \t', 'Configuration items')
+        self.assertIn('Command> configure station.cfg', s.text())
+        self.assertIn('Configuration items processed 16', out)
+        out = s.command('rules \t', 'Rules processed')
+        self.assertIn('Command> rules filters.rules', s.text())
+        # No file of the kind begins so: every file.
+        s.send('rules a\t')
+        s.wait(lambda: s.line() == 'Command> rules a-notes.txt', what='the other file')
         self.assertEqual(s.end(ctrl('u') + 'x\r'), 0)
 
     def test_history_walks_back_through_what_ran(self):

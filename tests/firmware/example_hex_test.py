@@ -1,0 +1,59 @@
+#!/usr/bin/python3
+"""scripts/make-firmware-hex.py: it writes the example firmware byte for
+byte, and its options never become the name of a file.
+
+Usage: example_hex_test.py SOURCE_DIR [unittest arguments]
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SOURCE = None
+
+
+class MakeFirmwareHex(unittest.TestCase):
+    def run_script(self, *args):
+        with tempfile.TemporaryDirectory(prefix='dz-make-hex-') as work:
+            r = subprocess.run([sys.executable, os.path.join(SOURCE, 'scripts', 'make-firmware-hex.py')] +
+                               [a.replace('WORK', work) for a in args],
+                               cwd=work, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+            written = {}
+            for name in os.listdir(work):
+                with open(os.path.join(work, name), 'rb') as f:
+                    written[name] = f.read()
+            return r.returncode, r.stdout.decode(), r.stderr.decode(), written
+
+    def test_writes_the_example(self):
+        with open(os.path.join(SOURCE, 'examples', 'firmware.hex'), 'rb') as f:
+            example = f.read()
+        status, _, err, written = self.run_script('WORK/out.hex')
+        self.assertEqual((status, err), (0, ''))
+        self.assertEqual(written, {'out.hex': example})
+
+    def test_options_write_no_file(self):
+        cases = [
+            # args, status, where the text goes, a piece of it
+            (['--help'], 0, 'out', 'usage: make-firmware-hex.py [-h] [OUTPUT]'),
+            (['-h'], 0, 'out', 'examples/firmware.hex'),
+            (['--output=x.hex'], 2, 'err', 'unrecognized arguments'),
+            (['a.hex', 'b.hex'], 2, 'err', 'unrecognized arguments'),
+            (['WORK/no/such/folder.hex'], 1, 'err', 'cannot write'),
+        ]
+        for args, status, stream, text in cases:
+            with self.subTest(args=args):
+                got, out, err, written = self.run_script(*args)
+                self.assertEqual(got, status)
+                self.assertIn(text, out if stream == 'out' else err)
+                self.assertEqual(written, {})
+
+
+def main():
+    global SOURCE
+    SOURCE = os.path.abspath(sys.argv[1])
+    unittest.main(argv=[sys.argv[0]] + sys.argv[2:])
+
+
+if __name__ == '__main__':
+    main()
