@@ -1,9 +1,11 @@
 #include "config/conf_reader.h"
 
 #include "angles/angles.h"
+#include "config/conf_check.h"
 #include "config/conf_image.h"
 #include "config/conf_keywords.h"
 #include "ground/console.h"
+#include "ground/hints.h"
 #include "ground/lines.h"
 #include "ground/state.h"
 #include "ground/words.h"
@@ -265,7 +267,9 @@ int conf_process(const char *file_name)
     // no byte of the file ends the reading early.
     std::FILE *file = open_input_file(file_name, "rb");
     if (file == nullptr) {
+        int error = errno;
         print_msg("\a\aError: cannot open %s\n", file_name);
+        hint_open_failed(file_name, error);
         return conf_cannot_open;
     }
 
@@ -321,5 +325,9 @@ handler_result cmd_configure()
         print_msg("\a\aError: Configuration processing failed\n");
         return handler_failed;
     }
+    // The file read; at a terminal and in the option modes it is looked
+    // over as the check does; what it finds does not fail the command.
+    if (console_explain)
+        conf_check(file_name);
     return handler_done;
 }

@@ -41,6 +41,7 @@ int dwn_download()
         return dwn_interrupted;
     if (r != dwn_cmd_pkt_size) {
         print_msg("\a\aError: writing Configuration command failed: %d\n", r);
+        dwn_hint_packet(r);
         return dwn_conf_cmd_failed;
     }
     r = dwn_write_file(&conf_image, sizeof conf_image);
@@ -48,6 +49,7 @@ int dwn_download()
         return dwn_interrupted;
     if (r != static_cast<int>(sizeof conf_image)) {
         print_msg("\a\aError: writing Configuration file failed: %d\n", r);
+        dwn_hint_data(r);
         return dwn_conf_data_failed;
     }
     print_msg("Downloading Configuration succeeded\n");
@@ -67,6 +69,7 @@ int dwn_download()
         return dwn_interrupted;
     if (r != dwn_cmd_pkt_size) {
         print_msg("\a\aError: writing Rules command failed: %d\n", r);
+        dwn_hint_packet(r);
         return dwn_rules_cmd_failed;
     }
     if (count > 0) {
@@ -75,6 +78,7 @@ int dwn_download()
             return dwn_interrupted;
         if (r != n) {
             print_msg("\a\aError: writing Rules file failed: %d\n", r);
+            dwn_hint_data(r);
             return dwn_rules_data_failed;
         }
     }
@@ -86,6 +90,7 @@ int dwn_download()
         return dwn_interrupted;
     if (r != dwn_cmd_pkt_size) {
         print_msg("\a\aError: error writing finish pkt: %d\n", r);
+        dwn_hint_packet(r);
         return dwn_finish_failed;
     }
     return dwn_ok;
@@ -135,6 +140,7 @@ handler_result cmd_download()
                  "(yes|no) [no]: "))
         return handler_failed;
 
+    console_device_begin();
     static const char command[] = "download\r\n";
     if (write_port(port_name, command, sizeof command - 1) < 0) {
         print_msg("\a\aError: wrote Download command, got error on port %s\n", port_name);
@@ -144,8 +150,10 @@ handler_result cmd_download()
     if (r == dwn_interrupted)
         report_interrupt("interrupted during the download: the Diriduzede may hold part of it; "
                          "power cycle it and download again");
-    if (r != dwn_ok)
+    if (r != dwn_ok) {
         print_msg("\a\aError: Download failed: %d\n", r);
+        hint_result(r, dwn_meanings_download.rows, dwn_meanings_download.count);
+    }
     print_msg("\a\aPlease Power OFF the Diriduzede and power it back on to RESET it.\n");
     close_port();
     connected = 0;

@@ -1,5 +1,6 @@
 #include "download/packet.h"
 
+#include "download/download.h"
 #include "ground/console.h"
 #include "ground/interrupt.h"
 #include "link/port.h"
@@ -87,6 +88,7 @@ int dwn_write_file(const void *bytes, int length)
             return file_interrupted;
         if (r != n + 4) {
             print_msg("\a\aError: writing data pkt: %d\n", r);
+            dwn_hint_packet(r);
             return file_pkt_failed;
         }
         remaining -= n;

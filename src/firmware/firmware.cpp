@@ -1,7 +1,9 @@
 #include "firmware/firmware.h"
 
 #include "firmware/inhex.h"
+#include "firmware/inhex_check.h"
 #include "ground/console.h"
+#include "ground/hints.h"
 #include "ground/interrupt.h"
 #include "ground/lines.h"
 #include "ground/state.h"
@@ -242,7 +244,9 @@ int fw_open_checked(const char *file_name, std::FILE **kept)
 {
     std::FILE *file = open_input_file(file_name, "r");
     if (file == nullptr) {
+        int error = errno;
         print_msg("\a\aError: cannot open %s\n", file_name);
+        hint_open_failed(file_name, error);
         return fw_cannot_open;
     }
     int total = inhexverify(file);
@@ -268,6 +272,13 @@ int firmware(int port, const char *file_name)
     int total = fw_open_checked(file_name, &file);
     if (total < 0)
         return total;
+    // At a terminal and in the option modes the file is looked over as the
+    // check does, on the file the update reads (it rewinds again).
+    if (console_explain) {
+        std::rewind(file);
+        inhex_check_read(file, file_name);
+    }
+    console_device_begin();
     std::snprintf(port_name, sizeof port_name, "COM%d", port);
     if (open_port(port_name, fw_rate) != port_ok) {
         print_msg("\a\aError: could not open COM port %s\n", port_name);

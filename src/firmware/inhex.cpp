@@ -1,6 +1,7 @@
 #include "firmware/inhex.h"
 
 #include "ground/console.h"
+#include "ground/hints.h"
 
 #include <cerrno>
 #include <cstring>
@@ -165,17 +166,40 @@ int inhex_check_line(const char *line, int len, unsigned long line_no, bool repo
         return hex_bad_length;
     }
     if (length > 128) {
-        if (report)
+        if (report) {
             print_msg("\a\aError: record length > 128 (%u) for line %lu in Firmware file!\n", length, line_no);
+            hint_record_too_long();
+        }
         return hex_too_long;
     }
     if (line[8] == '0' && std::strchr("048Cc", line[6]) == nullptr) {
-        if (report)
+        if (report) {
             print_msg("\a\aError: data record offset boundary error for line %lu in Firmware file!\n", line_no);
+            hint_record_misaligned();
+        }
         return hex_misaligned;
     }
     return hex_record;
 }
+
+namespace {
+
+// The lines of the file as an editor counts them: a line longer than a
+// record line counts once, not once for each piece read.
+unsigned long text_lines(FILE *file)
+{
+    std::rewind(file);
+    unsigned long lines = 0;
+    int c, last = '\n';
+    while ((c = next_char(file)) != EOF) {
+        if (c == '\n')
+            lines++;
+        last = c;
+    }
+    return last == '\n' ? lines : lines + 1;
+}
+
+} // namespace
 
 int inhexverify(FILE *file)
 {
@@ -202,6 +226,8 @@ int inhexverify(FILE *file)
     }
     if (line_no == 0 || records == 0) {
         print_msg("\a\aError: Firmware file is empty!\n");
+        if (console_explain)
+            hint_no_record_line(text_lines(file));
         return hex_empty;
     }
     return records;

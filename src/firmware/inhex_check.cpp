@@ -31,8 +31,19 @@ struct hex_span {
     unsigned long line;
 };
 
-// Writes to addresses written before: the first few named one by one.
+// Writes to addresses written before, and lines that are no record: the
+// first few named one by one.
 constexpr size_t overlaps_named = 20;
+constexpr unsigned long strays_named = 20;
+
+// A line of nothing but blanks says nothing: it is passed over without a word.
+bool blank_line(const char *line, int len)
+{
+    for (int i = 0; i < len; i++)
+        if (line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '\f')
+            return false;
+    return true;
+}
 
 std::vector<hex_warning> found;
 
@@ -105,11 +116,20 @@ int inhex_check_read(std::FILE *file, const char *file_name)
     unsigned long long base = 0;
     unsigned long base_line = 0; // an extended address no data record has used yet
     bool data = false;
+    unsigned long strays = 0, first_unnamed_stray = 0;
     char line[fw_line_size];
     int got;
     while ((got = fw_read_line(file, line)) >= 0) {
         line_no++;
-        if (inhex_check_line(line, got, line_no, false) != hex_record)
+        int verdict = inhex_check_line(line, got, line_no, false);
+        if (verdict == hex_no_record && !blank_line(line, got)) {
+            // The loader is never sent such a line; its writer may have meant it.
+            if (++strays <= strays_named)
+                note(line_no, "not a record: ignored");
+            else if (first_unnamed_stray == 0)
+                first_unnamed_stray = line_no;
+        }
+        if (verdict != hex_record)
             continue;
         if (first_record == 0)
             first_record = line_no;
@@ -160,6 +180,10 @@ int inhex_check_read(std::FILE *file, const char *file_name)
         note(first_after_eof, "%lu record%s after the end-of-file record of line %lu", after_eof,
              after_eof == 1 ? "" : "s", eof_line);
     note_overlaps(spans);
+    if (strays > strays_named) {
+        unsigned long more = strays - strays_named;
+        note(first_unnamed_stray, "%lu more line%s not a record: ignored", more, more == 1 ? " is" : "s are");
+    }
 
     std::stable_sort(found.begin(), found.end(),
                      [](const hex_warning &a, const hex_warning &b) { return a.line < b.line; });

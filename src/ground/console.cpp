@@ -22,6 +22,7 @@ const char program_name[] = "diriduzede";
 bool console_plain;
 bool console_interactive;
 bool console_assume_yes;
+bool console_explain;
 
 namespace {
 
@@ -53,11 +54,34 @@ void note_output(const char *text, size_t n)
             open_line += *p;
 }
 
+// The first error message since console_first_error last looked.
+bool keeping_errors;
+std::string first_error;
+
+void keep_error(const char *text, int n)
+{
+    int i = 0;
+    while (i < n && (text[i] == '\n' || text[i] == '\a'))
+        i++;
+    static constexpr char error[] = "Error: ";
+    static constexpr char internal[] = "Internal Error: ";
+    if (n - i >= static_cast<int>(sizeof error - 1) && std::strncmp(text + i, error, sizeof error - 1) == 0)
+        i += static_cast<int>(sizeof error - 1);
+    else if (n - i < static_cast<int>(sizeof internal - 1) || std::strncmp(text + i, internal, sizeof internal - 1) != 0)
+        return;
+    int end = i;
+    while (end < n && text[end] != '\n')
+        end++;
+    first_error.assign(text + i, static_cast<size_t>(end - i));
+}
+
 bool mid_line; // the last text print_msg wrote did not end a line
 bool reported; // report_interrupt spoke since interrupt_reported() last looked
 
 int write_text(char *text, int n)
 {
+    if (keeping_errors && first_error.empty())
+        keep_error(text, n);
     if (console_plain) {
         int kept = 0;
         for (int i = 0; i < n; i++)
@@ -113,7 +137,10 @@ int edited_gets(char *buf, int size, bool command)
         open_line.clear();
         pending.clear();
         pending_pos = 0;
-        switch (edit_read(prompt.c_str(), command, &pending)) {
+        console_keys_before_read();
+        edit_result got = edit_read(prompt.c_str(), command, &pending);
+        console_keys_after_read();
+        switch (got) {
         case edit_end:
             // A signal ends the editor's read too; that is no end of input.
             if (interrupted())
@@ -195,6 +222,7 @@ int console_gets(char *buf, int size)
     for (;;) {
         if (interrupted())
             return console_interrupted;
+        console_keys_before_read();
         wait_for_input();
         if (interrupted())
             return console_interrupted;
@@ -206,6 +234,7 @@ int console_gets(char *buf, int size)
 #else
         char *got = std::fgets(buf, size, stdin);
 #endif
+        console_keys_after_read();
         if (got != nullptr)
             return console_line;
 #ifdef _WIN32
@@ -341,4 +370,18 @@ int completion_common(const completion_list *list, char *out, int size)
     if (size > 0)
         out[n] = '\0';
     return n;
+}
+
+void console_keep_errors(bool on)
+{
+    keeping_errors = on;
+    first_error.clear();
+}
+
+const char *console_first_error()
+{
+    static std::string taken;
+    taken.swap(first_error);
+    first_error.clear();
+    return taken.c_str();
 }

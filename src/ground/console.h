@@ -9,6 +9,10 @@
 extern bool console_plain;       // output for a log: no bells, whole progress lines
 extern bool console_interactive; // an operator types the commands: Ctrl-C goes back to the prompt
 extern bool console_assume_yes;  // every question is answered yes without reading
+// On a terminal and in the option modes lines that explain (a reason, a hint,
+// the warnings) may follow the fixed messages; the piped prompt without
+// options prints the fixed messages alone.
+extern bool console_explain;
 
 // The name the utility's own lines on standard error begin with.
 extern const char program_name[];
@@ -100,3 +104,22 @@ int console_write_error();
 // null device, before anything else opens a file (std_streams_posix.cpp,
 // std_streams_win32.cpp). false when one could not be filled.
 bool console_fill_std_streams();
+
+// The checks name each error again in the editors' form: while kept, the
+// first error message printed (its first line, without the bells, a leading
+// line end and "Error: ") is kept until console_first_error takes it.
+void console_keep_errors(bool on);
+// "" when none was printed since the last call.
+const char *console_first_error();
+
+// Keys typed while the device works (console_keys_posix.cpp,
+// console_keys_win32.cpp): from console_device_begin on, a terminal does not
+// echo them; before the console is read, and at console_device_end, what was
+// typed is dropped and the echo is back. Ctrl-C keeps working.
+void console_device_begin();
+void console_device_end();
+// Around each read of the console.
+void console_keys_before_read();
+void console_keys_after_read();
+// The terminal's settings as they were; also at exit.
+void console_keys_restore();

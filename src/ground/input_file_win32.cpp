@@ -2,6 +2,7 @@
 
 #include "ground/lines.h"
 
+#include <cerrno>
 #include <io.h>
 #include <windows.h>
 
@@ -15,6 +16,7 @@ std::FILE *open_input_file(const char *name, const char *mode)
     HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
     if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) {
         std::fclose(file);
+        errno = EINVAL;
         return nullptr;
     }
     return file;

@@ -13,7 +13,8 @@ extern char line_copy[line_size];
 // Opens a file named by the operator for reading (input_file_posix.cpp,
 // input_file_win32.cpp). Only a regular file opens: a directory, a device
 // or a FIFO is refused like a file that does not open, and the open never
-// waits.
+// waits. nullptr with errno set on failure: EISDIR for a directory, EINVAL
+// for anything else that is no regular file.
 std::FILE *open_input_file(const char *name, const char *mode);
 
 // Opens a file for this run to write alone, made afresh (output_file_posix.cpp,

@@ -2,6 +2,7 @@
 
 #include "config/conf_image.h"
 #include "ground/console.h"
+#include "ground/hints.h"
 #include "ground/interrupt.h"
 #include "ground/state.h"
 #include "link/hexdump.h"
@@ -94,6 +95,8 @@ int plain_connect(int rate)
         print_msg("\n\a\aError: did not receive the Diriduzede prompt!\nExpected: Diriduzede\n");
         hexdump(stdout, 1, "Got", rx_buf, n, 10);
         console_note_write();
+        if (n <= 0)
+            hint_nothing_received(power_on_wait_s);
         code = connect_no_banner;
     } else if (version == nullptr) {
         print_msg("\n\a\aError: did not receive the Diriduzede version (minimum %d.%d)!\n",
@@ -102,6 +105,7 @@ int plain_connect(int rate)
     } else if (major < min_version_major || (major == min_version_major && minor < min_version_minor)) {
         print_msg("\n\a\aError: received Diriduzede version %ld.%ld but minimal is %d.%d!\n", major, minor,
                   min_version_major, min_version_minor);
+        hint_old_firmware();
         code = connect_bad_version;
     } else {
         static constexpr unsigned char attention = 0x03;
@@ -167,6 +171,7 @@ int resync(int rate)
 
 int dev_connect(int rate, int mode)
 {
+    console_device_begin();
     print_msg("Connecting at %ld...\n", static_cast<long>(rate));
     return mode == connect_resync ? resync(rate) : plain_connect(rate);
 }

@@ -3,10 +3,12 @@
 #include "angles/angles.h"
 #include "config/conf_image.h"
 #include "ground/console.h"
+#include "ground/hints.h"
 #include "ground/lines.h"
 #include "ground/state.h"
 #include "ground/words.h"
 #include "rules/rule_table.h"
+#include "rules/rules_check.h"
 
 #include <cerrno>
 #include <cfloat>
@@ -503,7 +505,9 @@ int rules_process(const char *name)
     }
     std::FILE *in = open_input_file(name, "rb");
     if (in == nullptr) {
+        int error = errno;
         print_msg("\a\aError: cannot open %s\n", name);
+        hint_open_failed(name, error);
         return rr_cannot_open;
     }
     int rc = rules_read(in, name);
@@ -522,5 +526,9 @@ handler_result cmd_rules()
         print_msg("\a\aError: Rule processing failed\n");
         return handler_failed;
     }
+    // The file read; at a terminal and in the option modes it is looked
+    // over as the check does; what it finds does not fail the command.
+    if (console_explain)
+        rules_check(name);
     return handler_done;
 }

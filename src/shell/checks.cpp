@@ -9,6 +9,69 @@
 #include "rules/rules_check.h"
 #include "rules/rules_reader.h"
 
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// The line number that text begins with after prefix, and the text after
+// it and after rest; nullptr when text does not begin so.
+const char *after_number(const char *text, const char *prefix, const char *rest, long *line)
+{
+    size_t n = std::strlen(prefix);
+    if (std::strncmp(text, prefix, n) != 0 || text[n] < '0' || text[n] > '9')
+        return nullptr;
+    char *end;
+    long value = std::strtol(text + n, &end, 10);
+    size_t r = std::strlen(rest);
+    if (std::strncmp(end, rest, r) != 0)
+        return nullptr;
+    *line = value;
+    return end + r;
+}
+
+// The reader's first error again, as "FILE:LINE: error: TEXT", the line
+// taken out of the message where it names one ("FILE: error: TEXT" where it
+// names none), then the file's count.
+void name_error(const cli_check &c, const char *message)
+{
+    long line = 0;
+    char text[512];
+    std::snprintf(text, sizeof text, "%s", message);
+    const char *rest = nullptr;
+    if (c.kind == check_config) {
+        // "line 7: invalid ...: the line"
+        rest = after_number(text, "line ", ": ", &line);
+    } else if (c.kind == check_rules) {
+        // "NAME[7]: command sideways invalid:", the line itself below it
+        size_t n = std::strlen(c.file);
+        if (std::strncmp(text, c.file, n) == 0)
+            rest = after_number(text + n, "[", "]: ", &line);
+        if (rest != nullptr) {
+            size_t len = std::strlen(rest);
+            if (len > 0 && rest[len - 1] == ':')
+                text[rest - text + static_cast<long>(len) - 1] = '\0';
+        }
+    } else {
+        // "checksum mismatch (0x01) for line 2 in Firmware file!"
+        static constexpr char in_file[] = " in Firmware file!";
+        char *at = std::strstr(text, " for line ");
+        if (at != nullptr && after_number(at, " for line ", in_file, &line) != nullptr) {
+            *at = '\0';
+            rest = text;
+        }
+    }
+    if (rest == nullptr) {
+        line = 0;
+        rest = text;
+    }
+    if (line > 0)
+        print_msg("%s:%ld: error: %s\n", c.file, line, rest);
+    else
+        print_msg("%s: error: %s\n", c.file, rest);
+}
+
+} // namespace
 
 int run_checks(const cli_check *checks, int count, bool strict)
 {
@@ -17,23 +80,25 @@ int run_checks(const cli_check *checks, int count, bool strict)
     int warned = 0;
     for (int i = 0; i < count; i++) {
         const cli_check &c = checks[i];
+        console_keep_errors(true);
         // The warnings come only after a reading without error, and after
         // its own messages, which stay those of the command at the prompt.
         int warnings = 0;
+        bool read = false;
         switch (c.kind) {
         case check_config:
             if (conf_process(c.file) != 0) {
                 print_msg("\a\aError: Configuration processing failed\n");
-                failed++;
             } else {
+                read = true;
                 warnings = conf_check(c.file);
             }
             break;
         case check_rules:
             if (rules_process(c.file) != 0) {
                 print_msg("\a\aError: Rule processing failed\n");
-                failed++;
             } else {
+                read = true;
                 warnings = rules_check(c.file);
             }
             break;
@@ -41,19 +106,25 @@ int run_checks(const cli_check *checks, int count, bool strict)
             // The firmware command's first step: the whole HEX file verified.
             int total = fw_open_checked(c.file, nullptr);
             if (total > 0) {
+                read = true;
                 print_msg("Firmware file %s: %d records\n", c.file, total);
                 warnings = inhex_check(c.file);
-            } else {
-                failed++;
             }
             break;
         }
         }
-        // A file that went away between the reading and its warnings.
-        if (warnings < 0)
+        const char *error = console_first_error();
+        console_keep_errors(false);
+        // A file that went away between the reading and its warnings fails too.
+        if (!read || warnings < 0) {
             failed++;
-        else
+            if (error[0] != '\0') {
+                name_error(c, error);
+                print_msg("%s: 1 error\n", c.file);
+            }
+        } else {
             warned += warnings;
+        }
     }
     if (failed > 0 || (strict && warned > 0))
         return exit_check_failed;

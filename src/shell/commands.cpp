@@ -101,7 +101,12 @@ cmd_result run_command_line()
     int code = command_code();
     if (code == code_none)
         return cmd_go_on;
-    return code == code_refused ? cmd_failed : dispatch(code);
+    if (code == code_refused)
+        return cmd_failed;
+    cmd_result result = dispatch(code);
+    // Keys typed while the device worked run nothing.
+    console_device_end();
+    return result;
 }
 
 cmd_result take_command_line()

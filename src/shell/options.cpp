@@ -1,8 +1,10 @@
 #include "shell/options.h"
 
 #include "config/conf_image.h"
+#include "download/download.h"
 #include "dz_version.h"
 #include "ground/console.h"
+#include "ground/hints.h"
 #include "ground/interrupt.h"
 #include "ground/state.h"
 #include "link/port_list.h"
@@ -123,10 +125,14 @@ void print_help()
                 "prompt; --list-ports lists and ends too. --trace goes with the prompt.\n"
                 "A file that reads is then looked over for lines that read otherwise\n"
                 "than their writer probably meant: each gives a line FILE:LINE: warning:\n"
-                "on standard output, and a count of them follows.\n"
+                "on standard output, and a count of them follows. A file that fails\n"
+                "gets, after the reader's own message, a line FILE:LINE: error: and\n"
+                "FILE: 1 error. --check-firmware refuses what the Diriduzede's loader\n"
+                "refuses: %s, and\n"
+                "%s.\n"
                 "\n"
                 "Options:\n",
-                program_name);
+                program_name, loader_rule_length, loader_rule_alignment);
     int width = 0;
     for (const opt_row &row : opt_table) {
         int w = static_cast<int>(std::strlen(row.name) + (row.arg ? std::strlen(row.arg) + 1 : 0));
@@ -152,8 +158,19 @@ void print_help()
         if (fail_table[i].when == nullptr)
             print_msg(" %s%s", fail_table[i].names, i + 1 < fail_rows ? "," : ".\n");
     print_msg("\n"
+                "On a terminal, and with -c, --bail or --yes, lines that explain follow\n"
+                "the messages: the warnings of configure, rules and firmware's file, the\n"
+                "reason a file did not open, and what a number in a download message\n"
+                "means:\n");
+    for (const dwn_meaning_family *family : dwn_meaning_families) {
+        print_msg("  %s:\n", family->messages);
+        for (int i = 0; i < family->count; i++)
+            print_msg("    %3d  %s\n", family->rows[i].code, family->rows[i].text);
+    }
+    print_msg("\n"
                 "With -c or --bail and an output that is no terminal, the output has no\n"
-                "bells and the firmware progress comes as whole lines, for a log.\n"
+                "bells and the firmware progress comes as whole lines, for a log; the\n"
+                "checks write no bells either when the output is no terminal.\n"
                 "\n"
                 "Ctrl-C stops a device exchange at a safe point and says what state the\n"
                 "device is in; at an operator's prompt it goes back to the prompt.\n"
@@ -289,6 +306,10 @@ int run_options(const cli_options *opts)
         return -1;
     if (opts->list_ports)
         list_ports();
+    // The checks are read by a person or a log: lines that explain follow the
+    // messages, and a log gets no bells.
+    console_explain = true;
+    console_plain = !isatty(1);
     return run_checks(opts->checks, opts->check_count, opts->strict);
 }
 
@@ -298,6 +319,7 @@ int run_session(const cli_options *opts)
     console_interactive = !scripted && isatty(0);
     console_plain = scripted && !isatty(1);
     console_assume_yes = opts->yes;
+    console_explain = scripted || opts->yes || isatty(0);
     interrupt_install();
     if (opts->command_count > 0) {
         conf_reset();

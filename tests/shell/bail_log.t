@@ -45,6 +45,7 @@ Power cycle Diriduzede!
 Don't forget to Configure Operating Parameters, Process Rules
 and Download these to the Diriduzede!
 Command> Error: cannot open nosuch.rules
+reason: No such file or directory
 Error: Rule processing failed
 --- status
 4

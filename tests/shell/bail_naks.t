@@ -1,5 +1,6 @@
 --bail at the prompt: the download refused five times fails, which ends the
-run with status 4; the configure after it never runs.
+run with status 4; the configure after it never runs. Each number in a
+message is followed by its meaning.
 --- args --bail
 --- sim --nak 1 --nak-times 5
 --- stdin
@@ -20,7 +21,9 @@ Warning: Rules file has not yet been processed!
 Do you  want to use the Implicit Rule only without specific rules?
 (yes|no) [no]: \
 Error: writing Configuration command failed: -6
+-6 means: the Diriduzede refused the packet 5 times (NAK)
 Error: Download failed: -1
+-1 means: the command packet of the configuration failed
 Please Power OFF the Diriduzede and power it back on to RESET it.
 Disconnected
 --- status

@@ -5,6 +5,7 @@ messages, the exit status, and the same result as the commands at the prompt.
 Usage: checks_test.py UTILITY EXAMPLES [unittest arguments]
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -31,6 +32,14 @@ def prompt_replies(out):
     return b''.join(parts[1:])
 
 
+def readers_part(out):
+    """A check's output without what the checks add to the readers' messages:
+    the bells they drop, the errors named again and the counts."""
+    kept = [l for l in out.replace(b'\a', b'').split(b'\n')
+            if not re.match(rb'^[^ ]+(:[0-9]+)?: (error: |1 error$)', l)]
+    return b'\n'.join(kept)
+
+
 class Checks(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix='dz-checks-')
@@ -46,22 +55,35 @@ class Checks(unittest.TestCase):
     def test_exit_status_and_messages(self):
         good = [b'Configuration items processed 16\n', b'Rules processed 13, implicit 1\n',
                 b'Firmware file firmware.hex: 108 records\n']
+        # The readers' own messages stay; each error is named again in the
+        # editors' form with the file's count, and a pipe gets no bells.
         cases = [
             (['--check-config', 'station.cfg', '--check-rules', 'filters.rules',
               '--check-firmware', 'firmware.hex'], 0, b''.join(good)),
             (['--check-firmware=firmware.hex'], 0, good[2]),
             (['--check-config', 'bad.cfg'], 2,
-             b'\a\aError: line 2: invalid SSID argument range [0..15]: 99: ssid 99\n'
-             b'\a\aError: Configuration processing failed\n'),
+             b'Error: line 2: invalid SSID argument range [0..15]: 99: ssid 99\n'
+             b'Error: Configuration processing failed\n'
+             b'bad.cfg:2: error: invalid SSID argument range [0..15]: 99: ssid 99\n'
+             b'bad.cfg: 1 error\n'),
             (['--check-rules', 'bad.rules', '--check-config', 'station.cfg'], 2,
-             b'\a\aError: bad.rules[3]: command sideways invalid:\npass sideways W1AW\n'
-             b'\a\aError: Rule processing failed\n' + good[0]),
+             b'Error: bad.rules[3]: command sideways invalid:\npass sideways W1AW\n'
+             b'Error: Rule processing failed\n'
+             b'bad.rules:3: error: command sideways invalid\n'
+             b'bad.rules: 1 error\n' + good[0]),
             (['--check-firmware', 'bad.hex', '--check-rules', 'filters.rules'], 2,
-             b'\a\aError: checksum mismatch (0x01) for line 2 in Firmware file!\n'
-             b'\a\aError: Firmware file has some kind of error!\n' + good[1]),
+             b'Error: checksum mismatch (0x01) for line 2 in Firmware file!\n'
+             b'Error: Firmware file has some kind of error!\n'
+             b'bad.hex:2: error: checksum mismatch (0x01)\n'
+             b'bad.hex: 1 error\n' + good[1]),
             (['--check-config', 'station.cfg', '--check-firmware', 'nothere.hex'], 2,
-             good[0] + b'\a\aError: cannot open nothere.hex\n'),
-            (['--check-rules', '.'], 2, b'\a\aError: cannot open .\n\a\aError: Rule processing failed\n'),
+             good[0] + b'Error: cannot open nothere.hex\n'
+             b'reason: No such file or directory\n'
+             b'nothere.hex: error: cannot open nothere.hex\n'
+             b'nothere.hex: 1 error\n'),
+            (['--check-rules', '.'], 2,
+             b'Error: cannot open .\nreason: Is a directory\nError: Rule processing failed\n'
+             b'.: error: cannot open .\n.: 1 error\n'),
         ]
         for args, status, out in cases:
             with self.subTest(args=args):
@@ -89,7 +111,8 @@ class Checks(unittest.TestCase):
                     stdin += ('%s %s\n' % (command[kind], name)).encode()
                 checked = run(args, self.dir)
                 prompted = run([], self.dir, stdin=stdin + b'x\n')
-                self.assertEqual(checked.stdout, prompt_replies(prompted.stdout))
+                self.assertEqual(readers_part(checked.stdout),
+                                 prompt_replies(prompted.stdout).replace(b'\a', b''))
 
     def test_nothing_waits_for_a_port_or_the_console(self):
         # Standard input stays open and unread; COM ports are never looked at.

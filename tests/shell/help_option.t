@@ -15,7 +15,11 @@ checks read their files in the order given, with no port and no
 prompt; --list-ports lists and ends too. --trace goes with the prompt.
 A file that reads is then looked over for lines that read otherwise
 than their writer probably meant: each gives a line FILE:LINE: warning:
-on standard output, and a count of them follows.
+on standard output, and a count of them follows. A file that fails
+gets, after the reader's own message, a line FILE:LINE: error: and
+FILE: 1 error. --check-firmware refuses what the Diriduzede's loader
+refuses: a record of more than 128 data bytes, and
+a data record whose offset is no multiple of 4.
 
 Options:
   -c, --command=LINE         run LINE as if typed at the prompt, with no prompt (repeatable)
@@ -40,8 +44,34 @@ ambiguous, an argument is missing or refused, or:
   firmware     anything but "succeeded", also "will NOT be updated"
   Never: help, ?, angles, dconfigure, drules, disconnect, exit, quit, x.
 
+On a terminal, and with -c, --bail or --yes, lines that explain follow
+the messages: the warnings of configure, rules and firmware's file, the
+reason a file did not open, and what a number in a download message
+means:
+  Download failed:
+     -1  the command packet of the configuration failed
+     -2  the configuration's data packets failed
+     -3  the command packet of the rules failed
+     -4  the rules' data packets failed
+     -5  the finish packet failed
+     -6  an interrupt stopped the download between two packets
+  writing ... command failed, error writing finish pkt, writing data pkt:
+     -1  no packet was handed over (a fault of this program)
+     -2  the packet was shorter than 5 bytes (a fault of this program)
+     -3  the packet could not be written to the port
+     -4  the Diriduzede did not answer the packet within 5 s
+     -5  the Diriduzede answered with a byte that is neither ACK nor NAK
+     -6  the Diriduzede refused the packet 5 times (NAK)
+     -7  an interrupt stopped it
+  writing ... file failed:
+     -1  no data was handed over (a fault of this program)
+     -2  there were no bytes to send (a fault of this program)
+     -3  a data packet failed; the message before says how
+     -4  an interrupt stopped it between two packets
+
 With -c or --bail and an output that is no terminal, the output has no
-bells and the firmware progress comes as whole lines, for a log.
+bells and the firmware progress comes as whole lines, for a log; the
+checks write no bells either when the output is no terminal.
 
 Ctrl-C stops a device exchange at a safe point and says what state the
 device is in; at an operator's prompt it goes back to the prompt.

@@ -132,7 +132,7 @@ FIRMWARE_CASES = [
     (EXT0 + DATA0 + DATA10,
      ['3: warning: no end-of-file record (:00000001FF) after this last record: the file may be cut short']),
     (DATA0 + EOF_REC + DATA10 + b'; trailer\n' + EOF_REC,
-     ['3: warning: 2 records after the end-of-file record of line 2']),
+     ['3: warning: 2 records after the end-of-file record of line 2', '4: warning: not a record: ignored']),
     (DATA0 + DATA10 + DATA0 + EOF_REC,
      ['3: warning: this data record writes address 0x00000000, which line 1 writes too']),
     # The second record's last four bytes are the first's.
