@@ -281,12 +281,16 @@ class Faults(unittest.TestCase):
         ])
 
     def test_trace(self):
-        """A trace file that does not open."""
+        """A trace file that does not open, or cannot be written."""
         self.check_all([
             Case('open@line.txt:1:ENOSPC', args=['--trace', 'line.txt'], stdin=b'x\n', sim=False,
                  err=(b'diriduzede: cannot write the trace line.txt: No space left on device\n',), status=2),
             Case('fdopen@line.txt:1:ENOMEM', args=['--trace', 'line.txt'], stdin=b'x\n', sim=False,
                  err=(b'diriduzede: cannot write the trace line.txt: Cannot allocate memory\n',), status=2),
+            # A disk that is full from the first line on.
+            Case('ferror@line.txt:1:ENOSPC', args=['--trace', 'line.txt'],
+                 err=(b'diriduzede: cannot write the trace line.txt: No space left on device; tracing stopped\n',),
+                 out=(CONNECTED,), status=2),
         ])
 
     def test_listing(self):
