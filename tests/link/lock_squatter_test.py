@@ -60,7 +60,7 @@ class LockSquatters(unittest.TestCase):
                     f.write('%10d\n' % os.getpid())
                 make()
                 try:
-                    run, took = self.run_utility([], b'connect 1\ndisconnect\nx\n')
+                    run, took = self.run_utility(['--trace', 'line.txt'], b'connect 1\ndisconnect\nx\n')
                     where = 'stdout %r\nstderr %r' % (run.stdout, run.stderr)
                     self.assertEqual(run.stdout.count(warning), 1, where)
                     self.assertIn(b'\aConnected at 9600\n', run.stdout, where)
@@ -72,6 +72,9 @@ class LockSquatters(unittest.TestCase):
                     self.assertEqual(os.listdir(self.locks), [os.path.basename(self.lock)])
                     with open(target) as f:
                         self.assertEqual(f.read(), '%10d\n' % os.getpid())
+                    # The trace tells of it where the port opened.
+                    with open(os.path.join(self.work, 'line.txt'), 'rb') as f:
+                        self.assertIn(b' COM1 warning: ' + warning[len('\a\aWarning: '):], f.read())
                 finally:
                     if os.path.isdir(self.lock) and not os.path.islink(self.lock):
                         os.rmdir(self.lock)

@@ -253,6 +253,16 @@ class Faults(unittest.TestCase):
             Case('ferror@firmware.hex:7:EIO', args=['--check-firmware', 'firmware.hex'], stdin=b'', sim=False,
                  out=(b'\a\aError: cannot read the Firmware file after line 6: Input/output error\n',),
                  absent=(b'records',), status=2),
+            # Gone between the reading and the look for warnings: read, yet failed.
+            Case('open@station.cfg:2:ENOENT', args=['--check-config', 'station.cfg'], stdin=b'', sim=False,
+                 out=(b'Configuration items processed 16\n' + cannot % b'station.cfg',),
+                 absent=(b'warning',), status=2),
+            Case('open@filters.rules:2:ENOENT', args=['--check-rules', 'filters.rules'], stdin=b'', sim=False,
+                 out=(b'Rules processed 13, implicit 1\n' + cannot % b'filters.rules',),
+                 absent=(b'warning',), status=2),
+            Case('open@firmware.hex:2:ENOENT', args=['--check-firmware', 'firmware.hex'], stdin=b'', sim=False,
+                 out=(b'Firmware file firmware.hex: 108 records\n' + cannot % b'firmware.hex',),
+                 absent=(b'warning',), status=2),
         ])
 
     def test_firmware(self):
