@@ -39,6 +39,13 @@ bool wait_interrupted();
 // Sleeps, waking early on an interrupt.
 void interrupt_sleep(int milliseconds);
 
+// Around the writes to a file whose reader may go away (a trace FIFO): a
+// broken pipe there fails the write (EPIPE) and neither ends the run nor
+// counts as an interrupt. Standard output keeps its SIGPIPE. No signal comes
+// of a broken pipe on Windows, so there they do nothing.
+void pipe_signal_mute();
+void pipe_signal_unmute();
+
 #ifdef _WIN32
 // Around a blocking read of standard input: the console event's handler
 // cancels that read (a pipe's read would not end by itself).

@@ -12,6 +12,7 @@ namespace {
 constexpr int handled[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 bool held; // see interrupt_hold
+sigset_t unmuted_mask; // the signal mask outside pipe_signal_mute
 
 void on_signal(int signo) { interrupt_signal = signo; }
 
@@ -83,4 +84,27 @@ void interrupt_sleep(int milliseconds)
         if (left <= 0 || interrupt_poll(nullptr, 0, static_cast<int>(left)) >= 0 || wait_interrupted())
             return;
     }
+}
+
+void pipe_signal_mute()
+{
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    sigprocmask(SIG_BLOCK, &pipe, &unmuted_mask);
+}
+
+void pipe_signal_unmute()
+{
+    // One thread: a SIGPIPE that waits now came of the writes just made (a
+    // kill of that signal in this moment goes with it).
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    sigset_t waiting;
+    if (!sigismember(&unmuted_mask, SIGPIPE) && sigpending(&waiting) == 0 && sigismember(&waiting, SIGPIPE)) {
+        const timespec now{0, 0};
+        sigtimedwait(&pipe, nullptr, &now);
+    }
+    sigprocmask(SIG_SETMASK, &unmuted_mask, nullptr);
 }

@@ -91,3 +91,7 @@ void interrupt_sleep(int milliseconds)
     for (ULONGLONG now = GetTickCount64(); now < end && !wait_interrupted(); now = GetTickCount64())
         Sleep(static_cast<DWORD>(end - now < 50 ? end - now : 50));
 }
+
+void pipe_signal_mute() {}
+
+void pipe_signal_unmute() {}

@@ -17,12 +17,6 @@ extern char line_copy[line_size];
 // for anything else that is no regular file.
 std::FILE *open_input_file(const char *name, const char *mode);
 
-// Opens a file for this run to write alone, made afresh (output_file_posix.cpp,
-// output_file_win32.cpp). The open never waits: a FIFO that nobody reads
-// fails at once. A file on disk that another run is writing is refused
-// (*busy set) and left as it is. nullptr with errno set on failure.
-std::FILE *open_output_file(const char *name, bool *busy);
-
 // The next line of a file into line_buf and line_copy, without its line end
 // (an LF, and a CR right before it): at most 255 characters, a longer line
 // comes in pieces, each a line of its own. Returns the number of characters

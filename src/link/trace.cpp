@@ -1,7 +1,8 @@
 #include "link/trace.h"
 
 #include "ground/console.h"
-#include "ground/lines.h"
+#include "ground/interrupt.h"
+#include "ground/output_file.h"
 #include "link/hexdump.h"
 
 #include <cerrno>
@@ -26,8 +27,8 @@ double trace_seconds()
 constexpr int row_bytes = 16;
 
 // Whole events on disk, so a trace of a run that was killed ends where it
-// did. A trace that cannot be written is told once and given up; the
-// session goes on without it.
+// did. A trace that cannot be written (a full disk, a FIFO whose reader has
+// gone) is told once and given up; the session goes on without it.
 void trace_flush()
 {
     bool bad = std::ferror(trace_file) != 0;
@@ -50,10 +51,14 @@ void trace_flush()
 int trace_open(const char *path)
 {
     trace_close();
-    bool busy = false;
-    std::FILE *f = open_output_file(path, &busy);
-    if (f == nullptr)
-        return busy ? trace_busy : trace_cannot_write;
+    std::FILE *f = nullptr;
+    switch (open_output_file(path, &f)) {
+    case output_opened: break;
+    case output_busy: return trace_busy;
+    case output_symlink: return trace_symlink;
+    case output_not_file: return trace_not_file;
+    default: return trace_cannot_write;
+    }
     std::snprintf(trace_path, sizeof trace_path, "%s", path);
     trace_file = f;
     trace_start = trace_clock::now();
@@ -67,15 +72,18 @@ bool trace_write_failed()
 
 void trace_close()
 {
+    pipe_signal_mute();
     if (trace_file != nullptr)
         std::fclose(trace_file);
     trace_file = nullptr;
+    pipe_signal_unmute();
 }
 
 void trace_event(const char *fmt, ...)
 {
     if (trace_file == nullptr)
         return;
+    pipe_signal_mute();
     std::fprintf(trace_file, "%9.3f ", trace_seconds());
     va_list ap;
     va_start(ap, fmt);
@@ -83,6 +91,7 @@ void trace_event(const char *fmt, ...)
     va_end(ap);
     std::fputc('\n', trace_file);
     trace_flush();
+    pipe_signal_unmute();
 }
 
 void trace_bytes(const char *name, const char *direction, const void *bytes, int count)
@@ -91,6 +100,7 @@ void trace_bytes(const char *name, const char *direction, const void *bytes, int
         return;
     const double t = trace_seconds();
     const auto *b = static_cast<const unsigned char *>(bytes);
+    pipe_signal_mute();
     for (int row = 0; row < count; row += row_bytes) {
         const int n = count - row < row_bytes ? count - row : row_bytes;
         char hex[row_bytes * 3];
@@ -102,4 +112,5 @@ void trace_bytes(const char *name, const char *direction, const void *bytes, int
                      shown, text);
     }
     trace_flush();
+    pipe_signal_unmute();
 }

@@ -18,11 +18,14 @@ extern std::FILE *trace_file;
 
 // Starts the trace into the file at path, made afresh, never waiting for
 // the open. A file on disk is the run's alone until it ends: one that
-// another run is writing is refused untouched.
+// another run is writing is refused untouched. Only a regular file or a
+// FIFO is written: a symbolic link or a device is refused untouched.
 enum trace_open_result {
     trace_opened = 0,
     trace_cannot_write = -1, // errno set
     trace_busy = -2,         // another run is writing it
+    trace_symlink = -3,      // a symbolic link
+    trace_not_file = -4,     // a device, a folder, a socket
 };
 int trace_open(const char *path);
 void trace_close();

@@ -295,6 +295,17 @@ int run_options(const cli_options *opts)
             std::fprintf(stderr, "%s: the trace %s is being written by another run\n", program_name, opts->trace);
             return exit_usage;
         }
+        // Both left as they are: a link may lead anywhere, a device may be the port.
+        if (opened == trace_symlink) {
+            std::fprintf(stderr, "%s: cannot write the trace %s: a symbolic link (name the file itself)\n",
+                         program_name, opts->trace);
+            return exit_usage;
+        }
+        if (opened == trace_not_file) {
+            std::fprintf(stderr, "%s: cannot write the trace %s: not a regular file or a FIFO\n", program_name,
+                         opts->trace);
+            return exit_usage;
+        }
         if (opened != trace_opened) {
             int error = errno;
             std::fprintf(stderr, "%s: cannot write the trace %s: %s%s\n", program_name, opts->trace,

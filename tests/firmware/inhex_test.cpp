@@ -184,7 +184,8 @@ TEST(FwReadLine, LineEnds)
 {
     FILE *f = std::tmpfile();
     ASSERT_NE(f, nullptr);
-    const std::string text = "ab\r\ncd\n\r\nef\rgh\n" + std::string(510, 'y') + "\r\nlast\r";
+    const std::string text =
+        "ab\r\ncd\n\r\nef\rgh\n" + std::string(510, 'y') + "\r\n" + std::string(510, 'z') + "\rk\nlast\r";
     std::fwrite(text.data(), 1, text.size(), f);
     std::rewind(f);
     char line[fw_line_size];
@@ -195,6 +196,11 @@ TEST(FwReadLine, LineEnds)
     }
     // 510 characters and CR LF: one line, as 510 characters and LF would be.
     ASSERT_EQ(fw_read_line(f, line), 510);
+    // A piece that ends on a CR not followed by LF keeps it, and what follows is read next.
+    ASSERT_EQ(fw_read_line(f, line), 511);
+    EXPECT_EQ(line[510], '\r');
+    ASSERT_EQ(fw_read_line(f, line), 1);
+    EXPECT_STREQ(line, "k");
     EXPECT_EQ(fw_read_line(f, line), 4);
     EXPECT_STREQ(line, "last");
     EXPECT_EQ(fw_read_line(f, line), -1);

@@ -278,6 +278,16 @@ INPUT_FILES = [
          out=(b'Error: cannot read the Firmware file after line 6: Input/output error\n',
               b'firmware.hex: error: cannot read the Firmware file after line 6: Input/output error\n'),
          absent=(b'records', b'\a'), status=2),
+    # Gone between the reading and the look for warnings: read, yet failed.
+    Case('open@station.cfg:2:ENOENT', args=['--check-config', 'station.cfg'], stdin=b'', sim=False,
+         out=(b'Configuration items processed 16\nError: cannot open station.cfg\n',),
+         absent=(b'warning', b'\a'), status=2),
+    Case('open@filters.rules:2:ENOENT', args=['--check-rules', 'filters.rules'], stdin=b'', sim=False,
+         out=(b'Rules processed 13, implicit 1\nError: cannot open filters.rules\n',),
+         absent=(b'warning', b'\a'), status=2),
+    Case('open@firmware.hex:2:ENOENT', args=['--check-firmware', 'firmware.hex'], stdin=b'', sim=False,
+         out=(b'Firmware file firmware.hex: 108 records\nError: cannot open firmware.hex\n',),
+         absent=(b'warning', b'\a'), status=2),
 ]
 
 
@@ -325,12 +335,16 @@ TRACE_OPEN = [
          err=(b'diriduzede: cannot write the trace line.txt: No space left on device\n',), status=2),
     Case('fdopen@line.txt:1:ENOMEM', args=['--trace', 'line.txt'], stdin=b'x\n', sim=False,
          err=(b'diriduzede: cannot write the trace line.txt: Cannot allocate memory\n',), status=2),
+    # A disk that is full from the first line on.
+    Case('ferror@line.txt:1:ENOSPC', args=['--trace', 'line.txt'],
+         err=(b'diriduzede: cannot write the trace line.txt: No space left on device; tracing stopped\n',),
+         out=(CONNECTED,), status=2),
 ]
 
 
 @pytest.mark.parametrize('case', TRACE_OPEN, ids=faults_of)
 def test_trace(runner, case):
-    """A trace file that does not open."""
+    """A trace file that does not open, or cannot be written."""
     runner.check(case)
 
 

@@ -1,13 +1,16 @@
 """--trace when the trace cannot be written: the first failed write is told
 once on standard error with the file and the reason, tracing stops, the
 session goes on, and the run ends with status 2. Opening the trace never
-waits, and a trace file another run is writing is refused untouched."""
+waits, a trace file another run is writing is refused untouched, and so are
+a symbolic link and anything that is neither a regular file nor a FIFO."""
 import os
 import select
 import subprocess
 import time
 
 import pytest
+
+from dztest.programs import start_sim, stop_sim
 
 SESSION = b'configure station.cfg\nrules filters.rules\nconnect 1\ndownload\nx\n'
 
@@ -46,8 +49,6 @@ def assert_downloaded(folder, run):
 
 # (what, how the utility is started, the message's end)
 FAILED_WRITES = [
-    ('a full device', ['{exe}', '--trace', '/dev/full'],
-     b'diriduzede: cannot write the trace /dev/full: No space left on device; tracing stopped\n'),
     # A disk that fills once the trace holds 512 bytes.
     ('a file that cannot grow', ['/bin/sh', '-c', 'trap "" XFSZ; ulimit -f 1; exec "$0" "$@"', '{exe}',
                                  '--trace', 'line.txt'],
@@ -70,6 +71,71 @@ def test_failed_writes_are_told_once_and_the_session_goes_on(exe, sim, folder, w
             trace = f.read()
         assert len(trace) == 512
         assert b' COM1 open' in trace
+
+
+def test_a_fifo_whose_reader_goes_away(exe, sim, folder):
+    # The trace's broken pipe is one of its failures; the session goes on.
+    fifo = os.path.join(folder, 'pipe')
+    os.mkfifo(fifo)
+    reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+    proc = subprocess.Popen([sim, '--fast', '--com', '1', '--save-dir', 'saved', '--', exe, '--trace', 'pipe'],
+                            cwd=folder, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        proc.stdin.write(b'connect 1\n')
+        proc.stdin.flush()
+        out = read_until(proc, b'Connected at 9600\nCommand> ')
+        assert b'Connected at 9600\n' in out
+        assert b' COM1 open' in os.read(reader, 65536)
+        os.close(reader)
+        reader = None
+        rest, err = proc.communicate(SESSION[:SESSION.index(b'connect')] + SESSION[SESSION.index(b'download'):],
+                                     timeout=60)
+    finally:
+        if reader is not None:
+            os.close(reader)
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+    assert err == b'diriduzede: cannot write the trace pipe: Broken pipe; tracing stopped\n'
+    assert proc.returncode == 2
+    assert b'interrupted' not in out + rest
+    assert_downloaded(folder, subprocess.CompletedProcess([], 2, out + rest, err))
+
+
+# (the name given, the end of the message); {pty} is the port's own device,
+# where the trace would go to the device.
+NOT_WRITTEN = [
+    ('link.txt', b'a symbolic link (name the file itself)'),
+    ('null.txt', b'a symbolic link (name the file itself)'),
+    ('/dev/full', b'not a regular file or a FIFO'),
+    ('folder', b'not a regular file or a FIFO'),
+    ('{pty}', b'not a regular file or a FIFO'),
+]
+
+
+def test_only_a_file_or_a_fifo_is_written(exe, sim, folder):
+    target = os.path.join(folder, 'target.txt')
+    with open(target, 'wb') as f:
+        f.write(b'kept\n')
+    os.symlink(target, os.path.join(folder, 'link.txt'))
+    os.symlink('/dev/null', os.path.join(folder, 'null.txt'))
+    os.mkdir(os.path.join(folder, 'folder'))
+    simulator, pty = start_sim(sim, ['--fast', '--log', 'sim.log'], cwd=folder)
+    try:
+        for name, reason in NOT_WRITTEN:
+            name = name.replace('{pty}', pty)
+            run = subprocess.run([exe, '--trace', name], input=b'connect 1\nx\n', cwd=folder,
+                                 env=dict(os.environ, DIRIDUZEDE_COM1=pty), stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE, timeout=30)
+            assert run.stderr == b'diriduzede: cannot write the trace %s: %s\n' % (name.encode(), reason), name
+            assert (run.returncode, run.stdout) == (2, b''), name
+    finally:
+        stop_sim(simulator)
+    with open(target, 'rb') as f:
+        assert f.read() == b'kept\n'
+    # Nothing reached the device: it never saw its port opened.
+    with open(os.path.join(folder, 'sim.log'), 'rb') as f:
+        assert b'open' not in f.read().split(b'\n', 1)[1]
 
 
 def test_a_fifo_that_nothing_reads_fails_at_once(exe, folder):

@@ -66,6 +66,8 @@ class CommandLine(unittest.TestCase):
             # 32 files are checked at most, whatever their kinds.
             (['--check-config=a', '--check-rules=b'] * 16 + ['--check-firmware=c'],
              b'diriduzede: at most 32 files can be checked at once'),
+            # 64 commands at most.
+            (['-c', 'help'] * 65, b'diriduzede: at most 64 commands can be given'),
         ]
         for args, message in cases:
             with self.subTest(args=args):

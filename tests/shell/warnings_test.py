@@ -127,6 +127,8 @@ DATA0 = b':0400000001020304F2\n'  # 4 bytes at 0x0000
 DATA10 = b':0400100001020304E2\n'  # 4 bytes at 0x0010
 EXT1 = b':020000040001F9\n'  # upper address 0x0001
 EXT0 = b':020000040000FA\n'
+START03 = b':0400000300001000E9\n'  # start segment address
+START05 = b':0400000500001000E7\n'  # start linear address
 
 FIRMWARE_CASES = [
     (EXT0 + DATA0 + DATA10,
@@ -141,6 +143,10 @@ FIRMWARE_CASES = [
     (EXT1 + EXT0 + DATA0 + EXT1 + EOF_REC,
      ['1: warning: no data record uses this extended address (0x00010000)',
       '4: warning: no data record uses this extended address (0x00010000)']),
+    # Start addresses neither use an extended address nor count as data.
+    (EXT1 + START03 + START05 + EXT0 + DATA0 + EOF_REC,
+     ['1: warning: no data record uses this extended address (0x00010000)']),
+    (START03 + START05 + EOF_REC, ['1: warning: no data record has data: the file holds no firmware']),
     (b':0000000000\n' + EOF_REC, ['1: warning: no data record has data: the file holds no firmware']),
     # The first twenty writes over another record are named, the rest counted.
     (DATA0 * 22 + EOF_REC,

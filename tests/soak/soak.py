@@ -20,6 +20,7 @@ import random
 import re
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -377,7 +378,7 @@ def utility_pid(sim_pid):
 def run_stopped(cmd, work, signo, delay, bound):
     """Runs a session and sends signo to the utility after delay seconds:
     (process, standard output, standard error, seconds from the signal to
-    the end, or None when the session had ended before)."""
+    the end, or None when the session had ended before, the utility's PID)."""
     proc = subprocess.Popen(cmd, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=work)
     # The input goes in whole at once, as the other sessions' does.
     proc.stdin.write(STDIN)
@@ -387,11 +388,10 @@ def run_stopped(cmd, work, signo, delay, bound):
                ((proc.stdout, out), (proc.stderr, err))]
     for t in readers:
         t.start()
-    sent = None
+    sent = pid = None
     try:
         proc.wait(timeout=delay)
     except subprocess.TimeoutExpired:
-        pid = None
         deadline = time.monotonic() + 2
         while pid is None and time.monotonic() < deadline:
             pid = utility_pid(proc.pid)
@@ -406,10 +406,10 @@ def run_stopped(cmd, work, signo, delay, bound):
     ended = time.monotonic()
     for t in readers:
         t.join()
-    return proc, out[0], err[0], (ended - sent) if sent is not None else None
+    return proc, out[0], err[0], (ended - sent) if sent is not None else None, pid
 
 
-def check_stopped(proc, out, err, stop_took, signo, records, work, tty):
+def check_stopped(proc, out, err, stop_took, signo, records, work, tty, pid):
     """What any session that a signal stopped must show."""
     problems = []
     status = proc.returncode
@@ -438,10 +438,28 @@ def check_stopped(proc, out, err, stop_took, signo, records, work, tty):
         if int(m.group(2)) != len(records) or lines not in (records[:done], records[:done + 1]):
             problems.append('firmware lines saved: %d, the message says %s' % (len(lines), m.group(0).strip()))
     if tty:
+        # By its PID: sessions run side by side, and once this one's pty is
+        # free another session may get its number, and its lock file's name.
         lock = '/var/lock/LCK..' + tty[len('/dev/'):].replace('/', '_')
-        if os.path.exists(lock):
-            problems.append('lock file %s left behind' % lock)
+        if lock_owner(lock) == pid:
+            problems.append('lock file %s of PID %d left behind' % (lock, pid))
     return problems
+
+
+def lock_owner(lock):
+    """The PID a lock file holds: ten digits and a line feed, or four binary
+    bytes; None when there is no lock file or it names none."""
+    try:
+        with open(lock, 'rb') as f:
+            text = f.read(32)
+    except OSError:
+        return None
+    if len(text) == 4 and b'\n' not in text:
+        return struct.unpack('=i', text)[0]
+    try:
+        return int(text)
+    except ValueError:
+        return None
 
 
 def run_session(args, seed, number, device):
@@ -469,13 +487,13 @@ def run_session(args, seed, number, device):
         if stop is not None:
             signo, delay = stop
             cmd = sim_command(args.sim, options) + [args.exe]
-            proc, out, err, stop_took = run_stopped(cmd, work, signo, delay, bound)
+            proc, out, err, stop_took, pid = run_stopped(cmd, work, signo, delay, bound)
             took = time.monotonic() - start
             if stop_took is not None:
                 with open(os.path.join(work, 'sim.log'), encoding='latin-1') as f:
                     first = f.readline()
                 tty = first.split(' on ', 1)[1].strip() if ' on ' in first else None
-                problems = check_stopped(proc, out, err, stop_took, signo, records, work, tty)
+                problems = check_stopped(proc, out, err, stop_took, signo, records, work, tty, pid)
                 if problems:
                     problems.insert(0, 'signal %d after %.2f s' % (signo, delay))
                 return dict(number=number, kinds=kinds, opts=opts + ['(signal %d at %.2f s)' % (signo, delay)],

@@ -14,6 +14,10 @@
 // A failed call does not reach the system. DZ_FAULTS_LOG names a file that
 // gets the line "CALL PATH ERRNO" for each call failed, so a test can tell
 // that its fault was met.
+//
+// DZ_LOCK_DIR names a folder that stands in for /var/lock in open, link and
+// unlink, so a test can put what it likes in the lock files' place without
+// touching the system's. Rules still match the path as the program gave it.
 
 #include <asm/termbits.h>
 #include <cerrno>
@@ -166,6 +170,17 @@ bool fails(const char *call, const char *path, const char *other = nullptr)
     return false;
 }
 
+// path, or its place under DZ_LOCK_DIR when it lies in /var/lock.
+const char *moved(const char *path, char *room, size_t size)
+{
+    static constexpr char locks[] = "/var/lock/";
+    const char *dir = std::getenv("DZ_LOCK_DIR");
+    if (dir == nullptr || path == nullptr || std::strncmp(path, locks, sizeof locks - 1) != 0)
+        return path;
+    std::snprintf(room, size, "%s/%s", dir, path + sizeof locks - 1);
+    return room;
+}
+
 const char *request_name(unsigned long request)
 {
     for (const named &q : requests)
@@ -190,7 +205,8 @@ int open(const char *path, int flags, ...)
     }
     if (fails("open", path))
         return -1;
-    int fd = real(path, flags, mode);
+    char room[512];
+    int fd = real(moved(path, room, sizeof room), flags, mode);
     remember(fd, path);
     return fd;
 }
@@ -257,7 +273,16 @@ int link(const char *from, const char *to)
     static auto real = next<int (*)(const char *, const char *)>("link");
     if (fails("link", to, from))
         return -1;
-    return real(from, to);
+    char from_room[512];
+    char to_room[512];
+    return real(moved(from, from_room, sizeof from_room), moved(to, to_room, sizeof to_room));
+}
+
+int unlink(const char *path)
+{
+    static auto real = next<int (*)(const char *)>("unlink");
+    char room[512];
+    return real(moved(path, room, sizeof room));
 }
 
 int flock(int fd, int operation)

@@ -10,7 +10,16 @@
 constexpr char lock_dir[] = "/var/lock";
 constexpr int lock_path_size = 160;
 
+// What lies at a lock file's name: nothing, a regular file (its PID, if it
+// could be read, in *pid), or something else that no lock file is.
+enum lock_kind { lock_kind_none, lock_kind_file, lock_kind_other };
+
+// lock_take's *make_error for a lock file's name taken by something that is
+// no regular file; no errno has this value.
+constexpr int lock_not_regular = -1;
+
 bool lock_path_of(const char *device, char *lock, size_t size);
+lock_kind lock_look(const char *lock, int *pid);
 int lock_owner(const char *lock);
 bool process_lives(int pid);
 bool lock_take(const char *path, char *lock, size_t size, int *holder, int *make_error);

@@ -55,7 +55,7 @@ struct {
     int kind;
     int pid;                   // the lock's holder
     char lock[lock_path_size]; // its lock file, or the one that could not be made
-    int lock_error;            // why the lock file could not be made, 0: it could
+    int lock_error;            // why the lock file could not be made (errno or lock_not_regular), 0: it could
 } last_open;
 
 port_slot *slot_of(sys_handle h)
@@ -221,6 +221,11 @@ bool sys_open_warning(char *text, int size)
 {
     if (last_open.lock_error == 0 || text == nullptr || size <= 0)
         return false;
+    if (last_open.lock_error == lock_not_regular) {
+        std::snprintf(text, static_cast<size_t>(size), "cannot read the lock file %s: not a regular file",
+                      last_open.lock);
+        return true;
+    }
     char scratch[256];
     std::snprintf(text, static_cast<size_t>(size), "cannot make the lock file %s: %s", last_open.lock,
                   strerror_r(last_open.lock_error, scratch, sizeof scratch));

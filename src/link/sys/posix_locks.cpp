@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // The lock file of a device: /var/lock/LCK.. and the device's real path
@@ -32,26 +33,51 @@ bool lock_path_of(const char *device, char *lock, size_t size)
     return true;
 }
 
-// The PID in a lock file: ten digits and a line feed, or (from old programs)
-// four binary bytes; 0 when it names none.
-int lock_owner(const char *lock)
+// What lies at a lock file's name, and the PID in it: ten digits and a line
+// feed, or (from old programs) four binary bytes; 0 when it names none.
+// Never waits: the lock folder is everyone's to write, and a FIFO of that
+// name would hold an open for reading until someone wrote to it.
+lock_kind lock_look(const char *lock, int *pid)
 {
-    int fd = open(lock, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return 0;
+    *pid = 0;
+    int fd = open(lock, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        // A symbolic link, a socket; a file that does not open names no one.
+        if (errno == ELOOP || errno == ENXIO)
+            return lock_kind_other;
+        return errno == ENOENT ? lock_kind_none : lock_kind_file;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        close(fd);
+        return lock_kind_file;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        close(fd);
+        return lock_kind_other;
+    }
     char text[32];
     ssize_t n = read(fd, text, sizeof text - 1);
     close(fd);
     if (n == 4 && std::memchr(text, '\n', 4) == nullptr && (text[0] < ' ' || text[3] < ' ')) {
-        int32_t pid;
-        std::memcpy(&pid, text, 4);
-        return pid > 0 ? pid : 0;
+        int32_t binary;
+        std::memcpy(&binary, text, 4);
+        *pid = binary > 0 ? binary : 0;
+        return lock_kind_file;
     }
     if (n <= 0)
-        return 0;
+        return lock_kind_file;
     text[n] = 0;
-    long pid = std::strtol(text, nullptr, 10);
-    return pid > 0 && pid <= INT_MAX ? static_cast<int>(pid) : 0;
+    long number = std::strtol(text, nullptr, 10);
+    *pid = number > 0 && number <= INT_MAX ? static_cast<int>(number) : 0;
+    return lock_kind_file;
+}
+
+int lock_owner(const char *lock)
+{
+    int pid = 0;
+    lock_look(lock, &pid);
+    return pid;
 }
 
 bool process_lives(int pid)
@@ -60,10 +86,12 @@ bool process_lives(int pid)
 }
 
 // A live lock: another process, or this one holding the device on a handle
-// of its own (its exclusive lock then refuses the second open).
-int lock_holder(const char *lock)
+// of its own (its exclusive lock then refuses the second open). *other is
+// set when something that is no lock file lies at its name.
+int lock_holder(const char *lock, bool *other)
 {
-    int pid = lock_owner(lock);
+    int pid = 0;
+    *other = lock_look(lock, &pid) == lock_kind_other;
     if (pid == getpid())
         return port_holds_lock(lock) ? pid : 0;
     return process_lives(pid) ? pid : 0;
@@ -81,7 +109,9 @@ bool lock_dir_unusable(int code)
 // already). False when another process holds it: lock then names its lock
 // file and holder its PID. *make_error is the reason a lock file could not
 // be made where one should have been (full or read-only /var/lock, a failed
-// write or link), 0 otherwise.
+// write or link), 0 otherwise; lock_not_regular when something that is no
+// regular file (a FIFO, a folder, a link) lies at the lock file's name. It
+// is left where it is: it may be another program's.
 bool lock_take(const char *path, char *lock, size_t size, int *holder_pid, int *make_error)
 {
     lock[0] = 0;
@@ -90,7 +120,12 @@ bool lock_take(const char *path, char *lock, size_t size, int *holder_pid, int *
     if (!lock_path_of(path, name, sizeof name))
         return true;
     const int me = getpid();
-    int holder = lock_holder(name);
+    bool other = false;
+    int holder = lock_holder(name, &other);
+    if (other) {
+        *make_error = lock_not_regular;
+        return true;
+    }
     if (holder == me)
         return true;
     if (holder == 0) {
@@ -123,7 +158,11 @@ bool lock_take(const char *path, char *lock, size_t size, int *holder_pid, int *
                 *make_error = errno;
                 break;
             }
-            holder = lock_holder(name);
+            holder = lock_holder(name, &other);
+            if (other) {
+                *make_error = lock_not_regular;
+                break;
+            }
             if (holder != 0)
                 break;
             unlink(name); // stale: its process is gone

@@ -157,13 +157,15 @@ int sys_port_path(const char *name, char *path, int size);
 // and keeps the UUCP lock file /var/lock/LCK..NAME while the port is open
 // (when /var/lock is writable), looked at before the device is opened: a
 // lock of a live process refuses the open, a stale one is taken over,
-// sys_close removes it. sys_close also puts back the settings the line had
+// sys_close removes it. Something else at the lock file's name (a FIFO, a
+// folder) is left alone and the open goes on without a lock file. sys_close also puts back the settings the line had
 // at the open, and so does an exit with the port still open.
 sys_handle sys_open(const char *path);
 
 // After a sys_open that succeeded: true with text filled when something is
 // worth a warning (on Linux a lock file that could not be made, with the
-// reason; the port is then held by its exclusive open alone).
+// reason, or one that is no regular file; the port is then held by its
+// exclusive open alone).
 bool sys_open_warning(char *text, int size);
 
 #ifndef _WIN32
