@@ -72,8 +72,10 @@ class InterruptPoints(unittest.TestCase):
                 self.assertEqual(status, 128 + signal.SIGTERM, where)
                 self.assertEqual(err, b'interrupted during the download: the Diriduzede may hold part of it; '
                                       b'power cycle it and download again\n')
-                # Scripted, into a pipe: the messages come without their bells.
+                # Scripted, into a pipe: the messages come without their bells,
+                # the result's meaning after its number.
                 self.assertTrue(out.endswith(b'\nConnected at 9600\n' + before + b'Error: Download failed: -6\n'
+                                             b'-6 means: an interrupt stopped the download between two packets\n'
                                              b'Please Power OFF the Diriduzede and power it back on to RESET it.\n'
                                              b'Disconnected\n'), where)
                 self.assertNotIn(b'packet %d (' % (packet + 1), log)
