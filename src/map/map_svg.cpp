@@ -98,7 +98,6 @@ void land()
             any = any || lon_visible(w + 360 * turn, e + 360 * turn);
         if (!any)
             continue;
-        ring.count = std::min(lr.count, ring_cap);
         if (lr.count > ring_cap) {
             // Larger than a region's ring: drawn straight from the table.
             for (int turn = -1; turn <= 1; turn++) {
@@ -119,9 +118,12 @@ void land()
             }
             continue;
         }
+        // Rings cut at the 180th meridian jump from one side to the other:
+        // joined up again, they run on past it.
+        ring.count = 0;
         for (int i = 0; i < lr.count; i++) {
             const int16_t *p = scale.points + 2 * (lr.first + i);
-            ring.pts[i] = {static_cast<double>(p[0]) / land_unit, static_cast<double>(p[1]) / land_unit};
+            ring_add(ring, {static_cast<double>(p[0]) / land_unit, static_cast<double>(p[1]) / land_unit});
         }
         for (int turn = -1; turn <= 1; turn++)
             if (lon_visible(w + 360 * turn, e + 360 * turn))
@@ -330,6 +332,10 @@ void labels()
         std::snprintf(text, sizeof text, "%u%s", static_cast<unsigned>(rec.line_no), open ? " (open)" : "");
         if (rec.kind == kind_compass)
             x += 8, y -= 6;
+        // A label whose place is off the map still shows, at its edge.
+        const map_view &v = model.view;
+        x = std::clamp(x, v.frame_x + 12, v.frame_x + v.frame_w - 12);
+        y = std::clamp(y, v.frame_y + 10, v.frame_y + v.frame_h - 8);
         halo_text(x, y + 4, rec.kind == kind_compass ? "start" : "middle", "font-size=\"12\" font-weight=\"bold\"",
                   text);
     }
@@ -410,9 +416,14 @@ void north_arrow()
 
 // The legend, from its top; returns where it ends.
 double legend_y;
+bool legend_dry; // only measuring
 
 void legend_line(const char *style, const char *text, double indent = 0)
 {
+    if (legend_dry) {
+        legend_y += line_h;
+        return;
+    }
     out_str("<text x=\"");
     out_num(legend_x + indent, 1);
     out_str("\" y=\"");
@@ -425,6 +436,10 @@ void legend_line(const char *style, const char *text, double indent = 0)
 
 void swatch(const char *fill, double opacity, const char *stroke, const char *text)
 {
+    if (legend_dry) {
+        legend_y += line_h;
+        return;
+    }
     out_fmt("<rect width=\"16\" height=\"11\" fill=\"%s\" fill-opacity=\"", fill);
     out_num(opacity, 2);
     out_fmt("\" stroke=\"%s\" x=\"", stroke);
@@ -517,10 +532,11 @@ void legend()
             const char *why = "";
             if (region_of(i, model.view.open_outer_mi, ring, &why) != region_not_drawn)
                 continue;
-            std::snprintf(text, sizeof text, "line %u, %s %s: %s", static_cast<unsigned>(rule_table[i].line_no),
-                          action_name(rule_table[i]), rule_cmd_name(rule_table[i].kind), why);
-            short_text(shown, sizeof shown, text, 48);
-            legend_line("font-size=\"11\"", shown, 6);
+            std::snprintf(text, sizeof text, "line %u, %s %s:", static_cast<unsigned>(rule_table[i].line_no),
+                          action_name(rule_table[i]), rule_cmd_name(rule_table[i].kind));
+            legend_line("font-size=\"11\"", text, 6);
+            short_text(shown, sizeof shown, why, 48);
+            legend_line("font-size=\"11\"", shown, 16);
         }
     }
     if (calls > 0) {
@@ -546,8 +562,10 @@ void draw_svg()
 {
     const map_view &v = model.view;
     // The legend's height first: it may make the page taller than the map.
-    int lines = 24 + model.rules;
-    double page_h = std::max(v.frame_y + v.frame_h + 40, 60 + lines * line_h);
+    legend_dry = true;
+    legend();
+    legend_dry = false;
+    double page_h = std::max(v.frame_y + v.frame_h + 40, legend_y + 10);
     page_h = std::ceil(page_h);
     out_str("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     out_str("<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"");
@@ -563,6 +581,20 @@ void draw_svg()
     out_str("Rules of ");
     out_xml(model.source->rules_file);
     out_str("</title>\n");
+    // The projection, for whoever wants to place a point on the picture.
+    out_str("<metadata id=\"projection\">equirectangular: x = ");
+    out_num(v.frame_x, 1);
+    out_str(" + (lon - ");
+    out_num(v.lon_lo, 6);
+    out_str(") * ");
+    out_num(v.cos_mid * v.k, 6);
+    out_str("; y = ");
+    out_num(v.frame_y, 1);
+    out_str(" + (");
+    out_num(v.lat_hi, 6);
+    out_str(" - lat) * ");
+    out_num(v.k, 6);
+    out_str("</metadata>\n");
     out_str("<defs><clipPath id=\"frame\"><rect x=\"");
     out_num(v.frame_x, 1);
     out_str("\" y=\"");
