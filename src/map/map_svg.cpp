@@ -472,7 +472,7 @@ void legend()
     legend_y = 40;
     std::snprintf(text, sizeof text, "Rules of %s", src.rules_file);
     char shown[80];
-    short_text(shown, sizeof shown, text, 40);
+    short_text(shown, sizeof shown, text, 34);
     legend_line("font-size=\"15\" font-weight=\"bold\"", shown);
     int pass = 0, areas = 0, calls = 0, not_drawn = 0;
     static geo_ring ring;

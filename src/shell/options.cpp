@@ -63,7 +63,7 @@ constexpr opt_row opt_table[] = {
     {opt_check_rules, "check-rules", "FILE", "check a packet filter rules file as rules does"},
     {opt_check_firmware, "check-firmware", "FILE", "check an Intel HEX firmware file as firmware does"},
     {opt_strict, "strict", nullptr, "with the checks: any warning fails them, as an error does"},
-    {opt_map, "map", "FILE", "with --check-rules: draw its rules on a map, FILE.svg or FILE.geojson"},
+    {opt_map, "map", "FILE", "with --check-rules: draw its rules on a map (.svg, .geojson)"},
     {opt_list_ports, "list-ports", nullptr, "list the serial ports and their states"},
     {opt_trace, "trace", "FILE", "write every byte that crosses the serial line to FILE"},
     {opt_help, "help", nullptr, "display this help and exit"},

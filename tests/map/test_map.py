@@ -362,4 +362,4 @@ def test_refused_command_lines(tmp_path, args, message):
 
 def test_help_lists_the_option():
     r = run("--help")
-    assert re.search(rb"^      --map=FILE +with --check-rules: draw its rules on a map", r.stdout, re.M)
+    assert re.search(rb"^      --map=FILE +with --check-rules: draw its rules on a map \(\.svg, \.geojson\)$", r.stdout, re.M)
