@@ -363,3 +363,14 @@ def test_refused_command_lines(tmp_path, args, message):
 def test_help_lists_the_option():
     r = run("--help")
     assert re.search(rb"^      --map=FILE +with --check-rules: draw its rules on a map \(\.svg, \.geojson\)$", r.stdout, re.M)
+
+
+def test_manual_pages_explain_the_map():
+    man = os.path.join(HERE, "..", "..", "man")
+    page1 = open(os.path.join(man, "diriduzede.1"), encoding="utf-8").read()
+    page5 = open(os.path.join(man, "diriduzede-rules.5"), encoding="utf-8").read()
+    assert ".It Fl -map Ar file" in page1
+    for words in ("miles (assumed)", "clockwise", "(open)", "an arrow", "180th", "GeoJSON", "symbolic link"):
+        assert words in page1, words
+    for words in ("miles (assumed)", "passes through north", "Fl -map", "wider than half the earth"):
+        assert words in page5, words

@@ -38,6 +38,8 @@ class BashCompletion(unittest.TestCase):
         for name in ('station.cfg', 'filters.rules', 'b.hex', 'a.txt', 'Z.HEX', '.hidden'):
             open(os.path.join(self.folder, name), 'w').close()
         os.mkdir(os.path.join(self.folder, 'logs'))
+        for name in ('old.SVG', 'old.geojson', 'notes.txt'):
+            open(os.path.join(self.folder, 'logs', name), 'w').close()
 
     def tearDown(self):
         self.dir.cleanup()
@@ -61,6 +63,11 @@ class BashCompletion(unittest.TestCase):
             (['--check-rules', '=', 'f'], ['filters.rules']),
             (['--trace', '='], ['Z.HEX', 'a.txt', 'b.hex', 'filters.rules', 'logs', 'station.cfg']),
             (['--trace', '.'], ['.hidden']),
+            # --map: folders and maps, and the word made a map's name.
+            (['--map', ''], ['logs']),
+            (['--map', 'logs/'], ['logs/old.SVG', 'logs/old.geojson']),
+            (['--map', '=', 'logs/ol'], ['logs/old.SVG', 'logs/old.geojson', 'logs/ol.svg', 'logs/ol.geojson']),
+            (['--map', 'rules'], ['rules.svg', 'rules.geojson']),
             # The firmware's .hex files first, in any case; each part in byte order.
             (['--check-firmware', ''], ['Z.HEX', 'b.hex', 'a.txt', 'filters.rules', 'logs', 'station.cfg']),
             (['--check-firmware', '=', ''], ['Z.HEX', 'b.hex', 'a.txt', 'filters.rules', 'logs', 'station.cfg']),
