@@ -77,10 +77,22 @@ void pole_ring(const geo_ring &curve, double pole_lat, geo_ring &ring)
     ring_make_ccw(ring);
 }
 
+// The bearing, in degrees, that parts two points at miles from a centre by
+// a few hundred-thousandths of a degree of longitude near latitude lat: a gap
+// that survives six decimals, and no wider than it must be.
+double hair_bearing(double miles, double lat)
+{
+    double across = std::sin(std::min(miles / earth_radius_mi, 1.5707963));
+    double wanted = 3e-5 * std::max(std::cos(deg_to_rad(lat)), 1e-3) / std::max(across, 1e-9);
+    return std::clamp(wanted, 1e-6, 1.0);
+}
+
 int circle_region(const rule_rec &rec, geo_ring &ring, const char **why)
 {
     double radius = rule_get_float(rec, 1);
-    geo_pt c = {rule_get_float(rec, 3), rule_get_float(rec, 2)};
+    // Right on a pole every bearing leads the same way in longitude: a hair
+    // off it, the circle has a shape.
+    geo_pt c = {rule_get_float(rec, 3), std::clamp(static_cast<double>(rule_get_float(rec, 2)), -89.9999, 89.9999)};
     double d = radius / earth_radius_mi;
     constexpr double half_pi = 1.57079632679489661923;
     bool north = half_pi - deg_to_rad(c.lat) < d;
@@ -100,8 +112,9 @@ int circle_region(const rule_rec &rec, geo_ring &ring, const char **why)
         double cap = (2 * half_pi - d) * earth_radius_mi;
         static geo_ring hole;
         hole.count = 0;
+        double slit = hair_bearing(cap, geo_dest(far, 0, cap).lat);
         for (int i = 0; i <= circle_steps; i++) {
-            double bearing = i == 0 ? 1e-6 : i == circle_steps ? 360 - 1e-6 : i * 2.0;
+            double bearing = i == 0 ? slit : i == circle_steps ? 360 - slit : i * 2.0;
             ring_add(hole, geo_dest(far, bearing, cap));
         }
         double lo, la, hi, ha;
@@ -164,6 +177,16 @@ bool within(double bearing, double a1, double span)
     return std::fmod(bearing - a1 + 720, 360) <= span;
 }
 
+// Whether a sector from a1 over span turns towards bearing: within 90
+// degrees of its edges or between them.
+bool faces(double bearing, double a1, double span)
+{
+    if (within(bearing, a1, span))
+        return true;
+    double from_start = std::fmod(a1 - bearing + 720, 360), from_end = std::fmod(bearing - (a1 + span) + 720, 360);
+    return from_start < 90 || from_end < 90;
+}
+
 int sector_region(const rule_rec &rec, double open_outer, geo_ring &ring, const char **why)
 {
     if (!model.station) {
@@ -178,13 +201,31 @@ int sector_region(const rule_rec &rec, double open_outer, geo_ring &ring, const 
         return region_not_drawn;
     }
     double span = std::fmod(a2 - a1 + 720, 360);
-    if (span == 0)
-        span = 360 - 1e-6; // 0 to 360: all round, less a hair so that it stays one ring
     const geo_pt &st = model.station_pt;
+    if (span == 0) {
+        // 0 to 360: all round. Without an inner range that is a circle;
+        // with one, all round less a hair, so that it stays one ring.
+        if (!(inner > 0)) {
+            for (int i = 0; i < circle_steps; i++)
+                ring_add(ring, geo_dest(st, i * 2.0, outer));
+            ring_make_ccw(ring);
+            return region_area;
+        }
+        span = 360 - hair_bearing(inner, st.lat);
+    }
+    // Past a pole that it faces, a sector wraps round in longitude: an open
+    // one stops short of the pole, one that reaches past it is not drawn.
     double to_north = (90 - st.lat) * miles_per_degree, to_south = (90 + st.lat) * miles_per_degree;
-    if ((within(0, a1, span) && inner <= to_north && to_north <= outer) ||
-        (within(180, a1, span) && inner <= to_south && to_south <= outer)) {
-        *why = "it reaches a pole";
+    bool open = !(rule_get_float(rec, 4) > 0);
+    for (double to_pole : {to_north, to_south}) {
+        double pole_bearing = to_pole == to_north ? 0 : 180;
+        if (!faces(pole_bearing, a1, span) || outer < to_pole * 0.98)
+            continue;
+        if (open && inner < to_pole * 0.9) {
+            outer = to_pole * 0.95;
+            continue;
+        }
+        *why = "it reaches past a pole";
         return region_not_drawn;
     }
     ring.count = 0;
@@ -380,7 +421,7 @@ void model_build(const map_source *source)
     model.source = source;
     model.rules = std::clamp(source->rules_read, 0, rule_max);
     model.station = source->station_known;
-    model.station_pt = {conf_image.base_lon, conf_image.base_lat};
+    model.station_pt = {conf_image.base_lon, std::clamp(static_cast<double>(conf_image.base_lat), -89.9999, 89.9999)};
     read_texts();
     fit_view();
 }

@@ -374,3 +374,63 @@ def test_manual_pages_explain_the_map():
         assert words in page1, words
     for words in ("miles (assumed)", "passes through north", "Fl -map", "wider than half the earth"):
         assert words in page5, words
+
+
+def test_a_map_that_cannot_be_written_fails_the_run():
+    with open("/dev/full", "wb") as full:
+        r = subprocess.run([EXE, "--check-rules", "channel.rules", "--map", "-"], cwd=FIXTURES,
+                           stdin=subprocess.DEVNULL, stdout=full, stderr=subprocess.PIPE, timeout=60)
+    assert r.returncode == 2
+    assert b"Rules processed 7, implicit 0" in r.stderr
+    assert b"diriduzede: cannot write the map -: No space left on device\n" in r.stderr
+
+
+def random_rules(seed, count):
+    import random
+    rnd = random.Random(seed)
+    lines = []
+    for _ in range(count):
+        action = rnd.choice(PASS_RULES)
+        lat = rnd.choice([rnd.uniform(-90, 90), rnd.choice([-90, 90, -89.99, 89.99, 0])])
+        lon = rnd.choice([rnd.uniform(-180, 180), rnd.choice([-180, 180, 179.9, -179.9, 0])])
+        kind = rnd.randrange(4)
+        if kind == 0:
+            miles = rnd.choice([rnd.uniform(0.01, 500), rnd.uniform(500, 13000)])
+            lines.append(f"{action} circle {miles:.3f}, {lat:.4f}d, {lon:.4f}d")
+        elif kind == 1:
+            lat2, lon2 = rnd.uniform(-90, 90), rnd.uniform(-180, 180)
+            lines.append(f"{action} rectangle {lat:.4f}d, {lon:.4f}d, {lat2:.4f}d, {lon2:.4f}d")
+        elif kind == 2:
+            a1, a2 = rnd.uniform(0, 360), rnd.uniform(0, 360)
+            inner = rnd.choice([0, rnd.uniform(0, 300)])
+            outer = rnd.choice(["", f", {inner + rnd.uniform(1, 3000):.3f}"])
+            lines.append(f"{action} sector {a1:.3f}d, {a2:.3f}d, {inner:.3f}{outer}")
+        else:
+            lines.append(f"{action} compass {rnd.choice(['N', 'SE', 'w'])}, {lat:.4f}d, {lon:.4f}d")
+    return lines
+
+
+@pytest.mark.parametrize("seed,station", [(1, "0:00:00 000:00:00"), (2, "70:00:00 179:00:00"),
+                                          (3, "-60:00:00 -170:00:00"), (4, "89:59:00 010:00:00")])
+def test_random_rules_give_valid_geometry_and_a_picture(tmp_path, seed, station):
+    (tmp_path / "r.rules").write_text("\n".join(random_rules(seed, 60)) + "\n")
+    (tmp_path / "s.cfg").write_text(f"position {station}\n")
+    for name in ("m.geojson", "m.svg"):
+        r = subprocess.run([EXE, "--check-rules", "r.rules", "--check-config", "s.cfg", "--map", name],
+                           cwd=tmp_path, capture_output=True, timeout=60)
+        assert r.returncode == 0, r.stdout
+    data = json.loads((tmp_path / "m.geojson").read_text())
+    assert len(data["features"]) == 61
+    for f in data["features"]:
+        if f["geometry"] is None:
+            assert f["properties"].get("not_drawn"), f["properties"]
+            continue
+        g = shape(f["geometry"])
+        assert g.is_valid and not g.is_empty, f["properties"]
+        minx, miny, maxx, maxy = g.bounds
+        assert -180 <= minx and maxx <= 180 and -90 <= miny and maxy <= 90, f["properties"]
+        if f["properties"].get("kind") == "circle":
+            miles = f["properties"]["radius_mi"]
+            if miles < 12000:
+                assert abs(spherical_area(g) / cap_area(miles) - 1) < 0.01, f["properties"]
+    ET.fromstring((tmp_path / "m.svg").read_bytes())
