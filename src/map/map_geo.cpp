@@ -57,7 +57,7 @@ bool clip_side(const geo_ring &ring, double cut, bool keep_left, geo_ring *out, 
     if (start < 0) { // wholly on the kept side
         if (*n >= out_cap)
             return false;
-        out[(*n)++] = work;
+        ring_copy(out[(*n)++], work);
         return true;
     }
     chains.chains = 0;
@@ -168,6 +168,12 @@ bool ring_add(geo_ring &ring, geo_pt p)
     return true;
 }
 
+void ring_copy(geo_ring &to, const geo_ring &from)
+{
+    to.count = from.count;
+    std::copy(from.pts, from.pts + from.count, to.pts);
+}
+
 double ring_area2(const geo_ring &ring)
 {
     double sum = 0;
@@ -207,7 +213,7 @@ void ring_bounds(const geo_ring &ring, double *min_lon, double *min_lat, double 
 int ring_split(const geo_ring &ring, geo_ring *out, int out_cap)
 {
     static geo_ring moved;
-    moved = ring;
+    ring_copy(moved, ring);
     double lo, la, hi, ha;
     ring_bounds(moved, &lo, &la, &hi, &ha);
     // Its middle into -180..180: it then reaches at most one turn either way.
@@ -218,7 +224,7 @@ int ring_split(const geo_ring &ring, geo_ring *out, int out_cap)
     if (lo >= -180 && hi <= 180) {
         if (out_cap < 1)
             return -1;
-        out[n++] = moved;
+        ring_copy(out[n++], moved);
     } else {
         static geo_ring window[8];
         for (int w = -1; w <= 1; w++) {

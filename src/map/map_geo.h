@@ -11,7 +11,7 @@ struct geo_pt {
 };
 
 // A closed ring: the last point joins the first.
-constexpr int ring_cap = 1536;
+constexpr int ring_cap = 1024;
 struct geo_ring {
     int count;
     geo_pt pts[ring_cap];
@@ -28,6 +28,9 @@ double geo_miles(geo_pt a, geo_pt b);
 // Adds a point, its longitude moved by whole turns to lie within 180 degrees
 // of the point before it, so that the ring never jumps. False when full.
 bool ring_add(geo_ring &ring, geo_pt p);
+// Copies the points in use only: a whole ring is large, and memory untouched
+// stays out of the process.
+void ring_copy(geo_ring &to, const geo_ring &from);
 // Twice the signed area in square degrees: positive counter-clockwise.
 double ring_area2(const geo_ring &ring);
 void ring_reverse(geo_ring &ring);

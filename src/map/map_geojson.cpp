@@ -46,7 +46,7 @@ void area(geo_ring &ring, bool flat)
     int n;
     if (flat) {
         ring_make_ccw(ring);
-        pieces[0] = ring;
+        ring_copy(pieces[0], ring);
         n = 1;
     } else {
         n = ring_split(ring, pieces, piece_cap);
