@@ -103,10 +103,16 @@ void land()
             for (int turn = -1; turn <= 1; turn++) {
                 if (!lon_visible(w + 360 * turn, e + 360 * turn))
                     continue;
-                double lx = 0, ly = 0;
+                double lx = 0, ly = 0, prev = 0, wrap = 0;
                 for (int i = 0; i < lr.count; i++) {
                     const int16_t *p = scale.points + 2 * (lr.first + i);
-                    double x = px(static_cast<double>(p[0]) / land_unit + 360 * turn);
+                    double lon = static_cast<double>(p[0]) / land_unit;
+                    if (i > 0 && lon + wrap - prev > 180)
+                        wrap -= 360;
+                    else if (i > 0 && lon + wrap - prev < -180)
+                        wrap += 360;
+                    prev = lon + wrap;
+                    double x = px(prev + 360 * turn);
                     double y = py(static_cast<double>(p[1]) / land_unit);
                     if (i > 0 && i + 1 < lr.count && std::fabs(x - lx) < 0.7 && std::fabs(y - ly) < 0.7)
                         continue;
