@@ -176,6 +176,41 @@ def case_startup(work, rows, peaks, tries):
                  '5 ms; %.2f ms a bare C prompt' % peer, ours / 5, '< 1'))
 
 
+def map_rules(count):
+    """count rules of every kind spread over the coasts of the North Sea and
+    the Baltic, where the land is most detailed."""
+    lines = ['drop implicit']
+    for i in range(count - 1):
+        lat = 50 + (i * 7 % 97) / 97 * 12
+        lon = -2 + (i * 37 % 89) / 89 * 22
+        kind = i % 5
+        if kind == 0:
+            lines.append('pass circle %d, %.4fd, %.4fd' % (5 + i % 40, lat, lon))
+        elif kind == 1:
+            lines.append('drop rectangle %.2fd, %.2fd, %.2fd, %.2fd' % (lat, lon, lat + 0.5, lon + 0.8))
+        elif kind == 2:
+            lines.append('pass sector %dd, %dd, %d, %d' % (i % 360, (i * 37) % 360, i % 10, 20 + i % 60))
+        elif kind == 3:
+            lines.append('drop compass NE, %.4fd, %.4fd' % (lat, lon))
+        else:
+            lines.append('pass source N%dCALL' % (i % 10))
+    return lines
+
+
+def case_map(work, rows, peaks, tries):
+    rules = os.path.join(work, 'map.rules')
+    write_lines(rules, map_rules(100))
+    station = os.path.join(work, 'map.cfg')
+    write_lines(station, ['position 55:00:00 008:00:00'])
+    check = [UTILITY, '--check-rules', rules, '--check-config', station]
+    alone, _ = best_cpu(check, tries, expect=b'Rules processed 99, implicit 1')
+    drawn, rss = best_cpu(check + ['--map', os.path.join(work, 'map.svg')], tries,
+                          expect=b'Rules processed 99, implicit 1')
+    peaks.append(rss)
+    rows.append(('--map, 100 rules to SVG with the land, CPU (best of %d)' % tries, '%.1f ms' % (drawn * 1e3),
+                 '50 ms; %.1f ms --check-rules alone' % (alone * 1e3), drawn / 0.050, '< 1'))
+
+
 def machine():
     model = '?'
     with open('/proc/cpuinfo') as f:
@@ -204,6 +239,7 @@ def main():
             case(work, rows, peaks)
         case_inhexverify(work, rows, peaks, 3)
         case_startup(work, rows, peaks, 21)
+        case_map(work, rows, peaks, 7)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     peak = max(peaks) / 1024

@@ -49,6 +49,26 @@ _diriduzede_files()
     fi
 }
 
+# Names for --map FILE from the word $1: the folders and the maps already
+# there (.svg, .geojson, .json), and the word itself made a map's name.
+_diriduzede_maps()
+{
+    local f IFS=$'\n'
+    local -a maps=()
+    compopt -o filenames -o nosort 2>/dev/null
+    for f in $(compgen -f -- "$1" | LC_ALL=C sort); do
+        [[ ${f##*/} == . || ${f##*/} == .. ]] && continue
+        [[ ${f##*/} == .* && ${1##*/} != .* ]] && continue
+        if [[ -d $f || ${f,,} == *.svg || ${f,,} == *.geojson || ${f,,} == *.json ]]; then
+            maps+=("$f")
+        fi
+    done
+    if [[ -n $1 && $1 != */ && ${1##*/} != *.* && ! -e $1.svg ]]; then
+        maps+=("$1.svg" "$1.geojson")
+    fi
+    COMPREPLY=("${maps[@]}")
+}
+
 # Sets cur to the word under completion and opt to the option it is the
 # value of, if any ("--trace FILE" and "--trace=FILE" alike).
 _diriduzede_place()
@@ -83,6 +103,10 @@ _diriduzede()
         ;;
     --trace)
         _diriduzede_files "$cur"
+        return
+        ;;
+    --map)
+        _diriduzede_maps "$cur"
         return
         ;;
     -c | --command)

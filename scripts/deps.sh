@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, if any is missing.
 # Usage: scripts/deps.sh [extra-package...]
 set -euo pipefail
-need=(g++ cmake make pkg-config libedit-dev libgtest-dev python3 python3-pytest python3-pexpect python3-pyte mandoc "$@")
+need=(g++ cmake make pkg-config libedit-dev libgtest-dev python3 python3-pexpect python3-pyte mandoc
+      python3-pytest python3-shapely librsvg2-bin nodejs "$@")
 missing=()
 for p in "${need[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")

@@ -86,6 +86,16 @@ if [ ${#given[@]} -eq 0 ]; then
     failed+=(tests/shell/windows_interrupt_test.py)
   fi
 fi
+# The maps, byte for byte the Linux build's.
+if [ ${#given[@]} -eq 0 ]; then
+  printf 'tests/map/windows_same_map.py: '
+  if cmake --build --preset default --target diriduzede >/dev/null &&
+      python3 tests/map/windows_same_map.py --exe "wine $(printf %q "$exe")" --linux "$root/build/diriduzede"; then
+    passed=$((passed + 1))
+  else
+    failed+=(tests/map/windows_same_map.py)
+  fi
+fi
 [ ${#failed[@]} -eq 0 ] || echo "Failed under Wine: ${failed[*]}" >&2
 echo "wine: $passed passed, ${#failed[@]} failed, $skipped skipped"
 [ ${#failed[@]} -eq 0 ]

@@ -9,6 +9,7 @@
 #include "rules/rule_table.h"
 #include "rules/rules_reader.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -133,6 +134,9 @@ void check_rectangle(const rule_rec &rec)
     else if (lon1 == lon2)
         warn_at(line_number, "both corners have the longitude %f: the rectangle covers nothing",
                 static_cast<double>(lon1));
+    // The rectangle runs between the corners' longitudes, never across 180.
+    if (std::fabs(static_cast<double>(lon1) - static_cast<double>(lon2)) > 180)
+        warn_at(line_number, "wider than half the earth: were the corners meant to cross the 180th meridian?");
     warn_ignored_words(line_number, "Longitude2");
 }
 

@@ -90,7 +90,7 @@ std::FILE *file;
 int32_t line_number; // counts up to INT32_MAX and stays there
 int32_t rule_lines;
 int32_t implicit_lines;
-rule_rec *next_rec;
+rule_rec *next_rec = rule_table;
 uint8_t action_code;
 
 const char comment_chars[] = "#/;";
@@ -496,6 +496,10 @@ int rules_read(std::FILE *in, const char *name)
               static_cast<int>(implicit_lines));
     return 0;
 }
+
+int rules_stored() { return static_cast<int>(next_rec - rule_table); }
+
+int rules_last_line() { return static_cast<int>(line_number); }
 
 int rules_process(const char *name)
 {

@@ -16,6 +16,12 @@ constexpr int rules_read_failed = -72;
 // its first bad line. The caller closes the file.
 int rules_read(std::FILE *file, const char *name);
 
+// What the latest reading left, successful or not: the records it stored
+// (the first ones of rule_table; after a failure they lie beyond rule_count)
+// and the number of the line it ended on.
+int rules_stored();
+int rules_last_line();
+
 // How many characters of text a circle radius or sector range reads: an
 // optional sign, digits with an optional fraction, an optional exponent; 0
 // when text does not begin with a number.

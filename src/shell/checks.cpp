@@ -7,10 +7,23 @@
 #include "firmware/inhex_check.h"
 #include "ground/console.h"
 #include "rules/rules_check.h"
+#include "ground/state.h"
+#include "map/map.h"
 #include "rules/rules_reader.h"
 
-#include <cstdlib>
+#include <cerrno>
 #include <cstring>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#define dup _dup
+#define dup2 _dup2
+#define fdopen _fdopen
+#else
+#include <unistd.h>
+#endif
+
+#include <cstdlib>
 
 namespace {
 
@@ -129,4 +142,58 @@ int run_checks(const cli_check *checks, int count, bool strict)
     if (failed > 0 || (strict && warned > 0))
         return exit_check_failed;
     return 0;
+}
+
+std::FILE *open_map(const char *name)
+{
+    if (std::strcmp(name, "-") == 0) {
+        std::fflush(stdout);
+        int fd = dup(1);
+        std::FILE *file = fd < 0 ? nullptr : fdopen(fd, "wb");
+        if (file == nullptr || dup2(2, 1) < 0) {
+            std::fprintf(stderr, "%s: cannot write the map to standard output: %s\n", program_name,
+                         std::strerror(errno));
+            return nullptr;
+        }
+#ifdef _WIN32
+        _setmode(fd, _O_BINARY);
+#endif
+        return file;
+    }
+    char why[128];
+    std::FILE *file = map_open(name, why, sizeof why);
+    if (file == nullptr)
+        std::fprintf(stderr, "%s: cannot write the map %s: %s\n", program_name, name, why);
+    return file;
+}
+
+int finish_map(std::FILE *file, const cli_options *opts, int status)
+{
+    map_source source = {};
+    const char *station_file = nullptr;
+    for (int i = 0; i < opts->check_count; i++) {
+        if (opts->checks[i].kind == check_rules)
+            source.rules_file = opts->checks[i].file;
+        if (opts->checks[i].kind == check_config)
+            station_file = opts->checks[i].file;
+    }
+    source.rules_read = rules_stored();
+    source.check_passed = rules_processed != 0;
+    source.failed_line = source.check_passed ? 0 : rules_last_line();
+    source.station_file = station_file;
+    source.station_known = station_file != nullptr && conf_processed != 0;
+    source.no_station_why = station_file == nullptr ? "no station file (give --check-config)"
+                                                    : "the station file failed its check";
+    bool written = map_write(file, map_format_of(opts->map), &source);
+    int error = errno;
+    if (std::fclose(file) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (!written) {
+        std::fprintf(stderr, "%s: cannot write the map %s: %s\n", program_name, opts->map, std::strerror(error));
+        if (status == 0)
+            status = exit_check_failed;
+    }
+    return status;
 }

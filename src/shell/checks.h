@@ -8,3 +8,14 @@
 // warnings. 0 when every file passed, exit_check_failed otherwise, and with
 // strict also when any file gave a warning.
 int run_checks(const cli_check *checks, int count, bool strict);
+
+// --map: the file opened before the checks run, so that a name that cannot
+// be written stops the run before anything else; nullptr after a message on
+// standard error. "-" is standard output, and the checks' own lines then go
+// to standard error so that standard output holds the picture alone.
+#include <cstdio>
+std::FILE *open_map(const char *name);
+
+// Draws the rules file that was checked into file and closes it; the
+// status of the run, status itself unless the map could not be written.
+int finish_map(std::FILE *file, const cli_options *opts, int status);

@@ -9,6 +9,7 @@
 #include "ground/state.h"
 #include "link/port_list.h"
 #include "link/trace.h"
+#include "map/map.h"
 #include "shell/checks.h"
 #include "shell/commands.h"
 #ifndef _WIN32
@@ -45,6 +46,7 @@ enum opt_code {
     opt_strict,
     opt_list_ports,
     opt_trace,
+    opt_map,
 };
 
 struct opt_row {
@@ -63,6 +65,7 @@ constexpr opt_row opt_table[] = {
     {opt_check_rules, "check-rules", "FILE", "check a packet filter rules file as rules does"},
     {opt_check_firmware, "check-firmware", "FILE", "check an Intel HEX firmware file as firmware does"},
     {opt_strict, "strict", nullptr, "with the checks: any warning fails them, as an error does"},
+    {opt_map, "map", "FILE", "with --check-rules: draw its rules on a map (.svg, .geojson)"},
     {opt_list_ports, "list-ports", nullptr, "list the serial ports and their states"},
     {opt_trace, "trace", "FILE", "write every byte that crosses the serial line to FILE"},
     {opt_help, "help", nullptr, "display this help and exit"},
@@ -243,6 +246,9 @@ int parse_options(int argc, char **argv, cli_options *opts)
         case opt_strict:
             opts->strict = true;
             break;
+        case opt_map:
+            opts->map = optarg;
+            break;
         case opt_command:
             if (opts->command_count == cli_max_commands)
                 return refuse("at most %d commands can be given", cli_max_commands);
@@ -276,6 +282,19 @@ int parse_options(int argc, char **argv, cli_options *opts)
         return refuse("unexpected argument '%s'", argv[optind]);
     if (opts->strict && opts->check_count == 0)
         return refuse("option '--strict' goes with --check-config, --check-rules or --check-firmware");
+    if (opts->map != nullptr) {
+        int rules = 0;
+        for (int i = 0; i < opts->check_count; i++)
+            rules += opts->checks[i].kind == check_rules;
+        if (rules == 0)
+            return refuse("option '--map' goes with --check-rules");
+        if (rules > 1)
+            return refuse("option '--map' draws one rules file: give --check-rules once");
+        if (map_format_of(opts->map) == map_unknown_format)
+            return refuse("option '--map' writes FILE.svg, FILE.geojson or FILE.json, or SVG to - (standard "
+                          "output), not '%s'",
+                          opts->map);
+    }
     return 0;
 }
 
@@ -315,13 +334,17 @@ int run_options(const cli_options *opts)
     }
     if (!opts->list_ports && opts->check_count == 0)
         return -1;
+    std::FILE *map = nullptr;
+    if (opts->map != nullptr && (map = open_map(opts->map)) == nullptr)
+        return exit_usage;
     if (opts->list_ports)
         list_ports();
     // The checks are read by a person or a log: lines that explain follow the
     // messages, and a log gets no bells.
     console_explain = true;
     console_plain = !isatty(1);
-    return run_checks(opts->checks, opts->check_count, opts->strict);
+    int status = run_checks(opts->checks, opts->check_count, opts->strict);
+    return map != nullptr ? finish_map(map, opts, status) : status;
 }
 
 int run_session(const cli_options *opts)

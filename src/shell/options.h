@@ -27,6 +27,7 @@ struct cli_options {
     int command_count;
     bool bail;                        // --bail: the first failure at the prompt ends the run
     bool yes;                         // -y, --yes: every question answered yes
+    const char *map;                  // --map FILE: the rules checked, drawn; nullptr for none
 };
 
 // The exit status of a command line that is refused, and of checks where a

@@ -38,6 +38,8 @@ class BashCompletion(unittest.TestCase):
         for name in ('station.cfg', 'filters.rules', 'b.hex', 'a.txt', 'Z.HEX', 'c.ihx', '.hidden'):
             open(os.path.join(self.folder, name), 'w').close()
         os.mkdir(os.path.join(self.folder, 'logs'))
+        for name in ('old.SVG', 'old.geojson', 'notes.txt'):
+            open(os.path.join(self.folder, 'logs', name), 'w').close()
 
     def tearDown(self):
         self.dir.cleanup()
@@ -68,6 +70,11 @@ class BashCompletion(unittest.TestCase):
             (['--check-firmware', 's'], ['station.cfg']),
             (['--trace', '='], ['Z.HEX', 'a.txt', 'b.hex', 'c.ihx', 'filters.rules', 'logs', 'station.cfg']),
             (['--trace', '.'], ['.hidden']),
+            # --map: folders and maps, and the word made a map's name.
+            (['--map', ''], ['logs']),
+            (['--map', 'logs/'], ['logs/old.SVG', 'logs/old.geojson']),
+            (['--map', '=', 'logs/ol'], ['logs/old.SVG', 'logs/old.geojson', 'logs/ol.svg', 'logs/ol.geojson']),
+            (['--map', 'rules'], ['rules.svg', 'rules.geojson']),
             # Command words after -c.
             (['-c', 'con'], ['configure', 'connect']),
             (['--command', 'd'], ['dconfigure', 'drules', 'disconnect', 'download']),

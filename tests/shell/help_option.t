@@ -29,6 +29,7 @@ Options:
       --check-rules=FILE     check a packet filter rules file as rules does
       --check-firmware=FILE  check an Intel HEX firmware file as firmware does
       --strict               with the checks: any warning fails them, as an error does
+      --map=FILE             with --check-rules: draw its rules on a map (.svg, .geojson)
       --list-ports           list the serial ports and their states
       --trace=FILE           write every byte that crosses the serial line to FILE
   -h, --help                 display this help and exit
