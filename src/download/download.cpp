@@ -94,8 +94,8 @@ int dwn_download()
 namespace {
 
 // Reads an answer of at most 255 characters into cmd_line; true for yes.
-// What an over-long answer leaves on its line is thrown away, so it never
-// reaches the prompt as a command.
+// A longer answer is read to its end and refused, so no part of it reaches
+// the prompt as a command.
 bool dwn_ask(const char *question)
 {
     print_msg("%s", question);
@@ -110,7 +110,9 @@ bool dwn_ask(const char *question)
         print_msg("\a\aDownload Aborted!\n");
         return false;
     }
-    if (cmd_line[0] != 'y' && cmd_line[0] != 'Y') {
+    // A refused answer (too long, a NUL byte) is no yes, whatever it begins with.
+    console_answer_refused(got, cmd_line_size);
+    if (got != console_line || (cmd_line[0] != 'y' && cmd_line[0] != 'Y')) {
         print_msg("\a\aDownload Aborted!\n");
         return false;
     }

@@ -284,7 +284,8 @@ int firmware(int port, const char *file_name)
               "If this happens correct the power problem and restart this entire process.\n\n"
               "Type the Enter key when you are ready to continue...",
               fw_warn_minutes);
-    // Any line, or the end of input, is the go-ahead.
+    // Any line, or the end of input, is the go-ahead; a long line is read
+    // to its end all the same.
     int result = fw_interrupted;
     if (console_answer(rx_buf, sizeof rx_buf, "") == console_interrupted)
         report_interrupt("interrupted before the update began: the Diriduzede firmware is unchanged");
@@ -319,6 +320,7 @@ handler_result cmd_firmware()
         report_interrupt("interrupted at the question: the Diriduzede firmware is unchanged");
     if (got == console_end)
         console_puts("\n");
+    console_answer_refused(got, sizeof answer);
     if (got != console_line || (answer[0] != 'y' && answer[0] != 'Y')) {
         print_msg("Diriduzede Firmware will NOT be updated!\n");
         return handler_failed;

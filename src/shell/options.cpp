@@ -232,8 +232,8 @@ int parse_options(int argc, char **argv, cli_options *opts)
             // Each LINE is one line of the prompt: no line end inside, no longer.
             if (std::strpbrk(optarg, "\r\n") != nullptr)
                 return refuse("a command holds a line end");
-            if (std::strlen(optarg) >= cmd_line_size - 1)
-                return refuse("a command is longer than %d characters", cmd_line_size - 2);
+            if (std::strlen(optarg) >= cmd_line_size)
+                return refuse("%s", command_refusal(console_too_long));
             opts->commands[opts->command_count++] = optarg;
             break;
         case opt_bail:

@@ -57,7 +57,7 @@ class CommandLine(unittest.TestCase):
             (['--command'], b"diriduzede: option '--command' requires an argument"),
             (['--bail=1'], b"diriduzede: option '--bail' doesn't allow an argument"),
             (['-c', 'help\nx'], b"diriduzede: a command holds a line end"),
-            (['-c', 'c' * 255], b"diriduzede: a command is longer than 254 characters"),
+            (['-c', 'c' * 256], b"diriduzede: a command is longer than 255 characters"),
             (['-'], b"diriduzede: unexpected argument '-'"),
             (['--help=yes'], b"diriduzede: option '--help' doesn't allow an argument"),
             (['--version=2'], b"diriduzede: option '--version' doesn't allow an argument"),
