@@ -38,6 +38,16 @@ void conf_reset()
     digi_path_count = 0;
 }
 
+void conf_reset_keep_rules()
+{
+    uint16_t rule_count = conf_image.rule_count;
+    uint16_t implicit_action = conf_image.implicit_action;
+    conf_reset();
+    conf_image.rule_count = rule_count;
+    conf_image.implicit_action =
+        implicit_action == implicit_drop || implicit_action == implicit_pass ? implicit_action : implicit_pass;
+}
+
 namespace {
 
 const char *yes_no(uint16_t flag) { return flag ? "Yes" : "No"; }

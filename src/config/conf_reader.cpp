@@ -276,12 +276,7 @@ int conf_process(const char *file_name)
 
 int conf_read(std::FILE *file, const char *file_name)
 {
-    uint16_t rule_count = conf_image.rule_count;
-    uint16_t implicit_action = conf_image.implicit_action;
-    conf_reset();
-    conf_image.rule_count = rule_count;
-    conf_image.implicit_action =
-        implicit_action == implicit_drop || implicit_action == implicit_pass ? implicit_action : implicit_pass;
+    conf_reset_keep_rules();
 
     line_read_begin();
     line_number = 0;

@@ -127,7 +127,8 @@ handler_result cmd_download()
         print_msg("\a\aError: not Connected!\n");
         return handler_failed;
     }
-    if (!conf_processed &&
+    const bool use_defaults = !conf_processed;
+    if (use_defaults &&
         !dwn_ask("\a\aWarning: Configuration file has not yet been processed!\n"
                  "Do you want to use the Default Configuration? (yes|no) [no]: "))
         return handler_failed;
@@ -142,6 +143,10 @@ handler_result cmd_download()
         print_msg("\a\aError: wrote Download command, got error on port %s\n", port_name);
         return handler_failed;
     }
+    // The operator agreed to the defaults: what a failed reading left in the
+    // image is not sent under their name.
+    if (use_defaults)
+        conf_reset_keep_rules();
     int r = dwn_download();
     if (r == dwn_interrupted)
         report_interrupt("interrupted during the download: the Diriduzede may hold part of it; "

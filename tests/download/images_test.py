@@ -10,7 +10,8 @@ import shutil
 import sys
 import tempfile
 
-from dztest.images import DESTIN, IMPLICIT_PASS, PASS, call_rule, conf_image, example_images
+from dztest.images import (DESTIN, IMPLICIT_DROP, IMPLICIT_PASS, PASS, call_rule, conf_image, default_conf_image,
+                           example_images)
 from dztest.programs import run_under_sim
 
 OK_TAIL = (b'Downloading Configuration succeeded\nDownloading Rules succeeded\n'
@@ -97,6 +98,26 @@ def hundred_case(args, work):
     check('100 rules: rule data frames', str(sizes), str([64] * 46 + [44, 21]))
 
 
+def defaults_case(args, work):
+    """A configuration file that fails at its third line leaves what its first
+    two set in the image; answering yes to the defaults' question sends the
+    defaults, with the rules that were read."""
+    _, records = example_images(os.path.join(work, 'examples'))
+    with open(os.path.join(work, 'broken.cfg'), 'w') as f:
+        f.write('call w1aw\nwidemax 1\nssid 16\n')
+    shutil.rmtree(os.path.join(work, 'saved'), ignore_errors=True)
+    stdin = (b'rules examples/filters.rules\nconfigure broken.cfg\nconnect 1\ndownload\nyes\n'
+             b'dconfigure\nx\n')
+    proc, log = run(args, work, stdin)
+    check('defaults: exit status', str(proc.returncode), '0')
+    # dconfigure after it shows what the device now holds.
+    tail = proc.stdout[proc.stdout.rfind(b'[no]: '):]
+    if not tail.startswith(b'[no]: ' + OK_TAIL + b'Command> Configuration:\nStation Call\tNOTSET\t'):
+        failures.append('defaults: the download did not end as expected:\n' + tail.decode('latin-1'))
+    check('defaults: conf image', saved(work, 'conf.bin'), default_conf_image(len(records), IMPLICIT_DROP))
+    check('defaults: rule records', saved(work, 'rules.bin'), b''.join(records))
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('--exe', required=True, help='the utility, or a command line for it')
@@ -111,6 +132,7 @@ def main():
         shutil.copytree(args.examples, os.path.join(work, 'examples'))
         examples_case(args, work)
         hundred_case(args, work)
+        defaults_case(args, work)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     if failures:
