@@ -4,6 +4,7 @@
 #include "ground/console.h"
 #include "ground/interrupt.h"
 #include "ground/lines.h"
+#include "ground/shown.h"
 #include "ground/state.h"
 #include "link/connect.h"
 #include "link/port.h"
@@ -242,7 +243,7 @@ int fw_open_checked(const char *file_name, std::FILE **kept)
 {
     std::FILE *file = open_input_file(file_name, "r");
     if (file == nullptr) {
-        print_msg("\a\aError: cannot open %s\n", file_name);
+        print_msg("\a\aError: cannot open %s\n", shown(file_name));
         return fw_cannot_open;
     }
     int total = inhexverify(file);

@@ -6,6 +6,7 @@
 #include "firmware/firmware.h"
 #include "firmware/inhex_check.h"
 #include "ground/console.h"
+#include "ground/shown.h"
 #include "rules/rules_check.h"
 #include "rules/rules_reader.h"
 
@@ -41,7 +42,7 @@ int run_checks(const cli_check *checks, int count, bool strict)
             // The firmware command's first step: the whole HEX file verified.
             int total = fw_open_checked(c.file, nullptr);
             if (total > 0) {
-                print_msg("Firmware file %s: %d records\n", c.file, total);
+                print_msg("Firmware file %s: %d records\n", shown(c.file), total);
                 warnings = inhex_check(c.file);
             } else {
                 failed++;

@@ -4,6 +4,7 @@
 #include "dz_version.h"
 #include "ground/console.h"
 #include "ground/interrupt.h"
+#include "ground/shown.h"
 #include "ground/state.h"
 #include "ground/words.h"
 #include "link/port.h"
@@ -90,9 +91,9 @@ int command_code()
         return code_none;
     int row = match_command(word);
     if (row == prefix_none)
-        print_msg("\a\aError: unknown command: %s\n", word);
+        print_msg("\a\aError: unknown command: %s\n", shown(word));
     else if (row == prefix_ambiguous)
-        print_msg("\a\aError: ambiguous command: %s\n", word);
+        print_msg("\a\aError: ambiguous command: %s\n", shown(word));
     return row < 0 ? code_refused : cmd_table[row].code;
 }
 

@@ -4,6 +4,7 @@
 #include "dz_version.h"
 #include "ground/console.h"
 #include "ground/interrupt.h"
+#include "ground/shown.h"
 #include "ground/state.h"
 #include "link/port_list.h"
 #include "link/trace.h"
@@ -192,7 +193,7 @@ int refuse_option(char **argv, int code)
         return refuse("option requires an argument -- '%c'", optopt);
     if (optopt != 0)
         return refuse("invalid option -- '%c'", optopt);
-    return refuse("unrecognized option '%s'", given);
+    return refuse("unrecognized option '%s'", shown(given));
 }
 
 } // namespace
@@ -200,6 +201,8 @@ int refuse_option(char **argv, int code)
 int parse_options(int argc, char **argv, cli_options *opts)
 {
     *opts = cli_options{};
+    // Quoted text is escaped everywhere but at the plain piped prompt.
+    shown_escaped = argc > 1 || isatty(0);
     option long_opts[opt_count + 1] = {};
     for (int i = 0; i < opt_count; i++)
         long_opts[i] = {opt_table[i].name, opt_table[i].arg ? required_argument : no_argument, nullptr,
@@ -256,7 +259,7 @@ int parse_options(int argc, char **argv, cli_options *opts)
         }
     }
     if (optind < argc)
-        return refuse("unexpected argument '%s'", argv[optind]);
+        return refuse("unexpected argument '%s'", shown(argv[optind]));
     if (opts->strict && opts->check_count == 0)
         return refuse("option '--strict' goes with --check-config, --check-rules or --check-firmware");
     return 0;
@@ -275,12 +278,13 @@ int run_options(const cli_options *opts)
     if (opts->trace != nullptr) {
         int opened = trace_open(opts->trace);
         if (opened == trace_busy) {
-            std::fprintf(stderr, "%s: the trace %s is being written by another run\n", program_name, opts->trace);
+            std::fprintf(stderr, "%s: the trace %s is being written by another run\n", program_name,
+                         shown(opts->trace));
             return exit_usage;
         }
         if (opened != trace_opened) {
             int error = errno;
-            std::fprintf(stderr, "%s: cannot write the trace %s: %s%s\n", program_name, opts->trace,
+            std::fprintf(stderr, "%s: cannot write the trace %s: %s%s\n", program_name, shown(opts->trace),
                          std::strerror(error), error == ENXIO ? " (a FIFO that nothing reads)" : "");
             return exit_usage;
         }
