@@ -1,6 +1,7 @@
 #include "angles/angles.h"
 
 #include "ground/console.h"
+#include "ground/shown.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -134,13 +135,16 @@ double dmctodeg(const char *text)
                 south_west_char = *p;
         }
         if (minus > 0 && (north_east != 0 || south_west_char != 0)) {
-            print_msg("\a\aError: DMC format: both minus (-) and direction char %c cannot be specified\n",
-                      north_east != 0 ? north_east : south_west_char);
+            const char given[2] = {north_east != 0 ? north_east : south_west_char, '\0'};
+            print_msg("\a\aError: DMC format: both minus (-) and direction char %s cannot be specified\n",
+                      shown(given));
             return angle_error;
         }
         if (north_east != 0 && south_west_char != 0) {
-            print_msg("\a\aError: DMC format: both direction chars %c and %c cannot be specified\n",
-                      north_east, south_west_char);
+            const char first[2] = {north_east, '\0'};
+            const char second[2] = {south_west_char, '\0'};
+            print_msg("\a\aError: DMC format: both direction chars %s and %s cannot be specified\n",
+                      shown(first), shown(second));
             return angle_error;
         }
         south_west = south_west_char != 0;
@@ -225,7 +229,7 @@ double dmctodeg(const char *text)
             } else if (is_north_east(c) || is_south_west(c)) {
                 field = p + 1;
             } else if (!(is_digit(c) || is_blank(c) || c == '+' || c == '-' || c == '.')) {
-                print_msg("\a\aError: DMC format: invalid char: %c (0x%02x)\n", c,
+                print_msg("\a\aError: DMC format: invalid char: %s (0x%02x)\n", shown_part(p, 1),
                           static_cast<unsigned>(static_cast<unsigned char>(c)));
                 return angle_error;
             }

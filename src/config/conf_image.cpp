@@ -1,6 +1,7 @@
 #include "config/conf_image.h"
 
 #include "ground/console.h"
+#include "ground/shown.h"
 
 #include <cstring>
 
@@ -38,6 +39,16 @@ void conf_reset()
     digi_path_count = 0;
 }
 
+void conf_reset_keep_rules()
+{
+    uint16_t rule_count = conf_image.rule_count;
+    uint16_t implicit_action = conf_image.implicit_action;
+    conf_reset();
+    conf_image.rule_count = rule_count;
+    conf_image.implicit_action =
+        implicit_action == implicit_drop || implicit_action == implicit_pass ? implicit_action : implicit_pass;
+}
+
 namespace {
 
 const char *yes_no(uint16_t flag) { return flag ? "Yes" : "No"; }
@@ -63,7 +74,7 @@ void conf_display()
     print_msg("Configuration:\nStation Call\t%*s\tSSID 0x%02x\nBase Lat %10.6f\tLon %11.5f\n"
               "Host  baud\t%lu\nDSTAR baud\t%lu\nTNC   baud\t%lu\n"
               "WIDE Max %u\tWIDE Total %u\tDupe Window %u sec.\nNSR: %sabled\tRelay: %sabled\n",
-              6, call, static_cast<unsigned>(c.ssid),
+              6, shown(call), static_cast<unsigned>(c.ssid),
               static_cast<double>(c.base_lat), static_cast<double>(c.base_lon),
               static_cast<unsigned long>(c.host_baud), static_cast<unsigned long>(c.dstar_baud),
               static_cast<unsigned long>(c.tnc_baud),
@@ -71,7 +82,7 @@ void conf_display()
               static_cast<unsigned>(c.dupe_window), en_dis(c.nsr), en_dis(c.relay));
     print_msg("Digi Path[%d]: ", static_cast<int>(digi_path_count));
     for (int i = 0; i < digi_path_count && i < 8; i++)
-        print_msg("%.*s%s", 8, c.digi_path[i], i + 1 < digi_path_count ? "," : "");
+        print_msg("%s%s", shown_part(c.digi_path[i], 8), i + 1 < digi_path_count ? "," : "");
     print_msg("\nLog Port: %s\nFix Valid: %s\tPass packets without valid position: %s\n"
               "Halt On Error: %s\tDrop Mangled Packet: %s\nRule count %u\tImplicit Rule Action: %s\n",
               yes_no(c.log_port), yes_no(c.fix_valid), yes_no(c.pass_no_position),

@@ -66,6 +66,11 @@ extern const conf_image_t conf_defaults;
 extern int32_t digi_path_count;          // components held in digi_path, never sent
 
 void conf_reset();
+
+// The reset that starts a configuration reading: the defaults, but with the
+// rules reader's rule count and implicit action kept (an action other than
+// drop or pass becomes pass).
+void conf_reset_keep_rules();
 void conf_display();
 
 // The rate connect uses when none is given: read from the image each time.

@@ -7,6 +7,7 @@
 #include "ground/console.h"
 #include "ground/hints.h"
 #include "ground/lines.h"
+#include "ground/shown.h"
 #include "ground/state.h"
 #include "ground/words.h"
 #include "link/baud.h"
@@ -48,7 +49,7 @@ char *take_argument(const char *what, const char *delimiters, int *result)
 {
     char *token = line_word(delimiters);
     if (token == nullptr || after_comment(token)) {
-        print_msg("\a\aError: line %d: missing %s argument: %s\n", line_number, what, line_copy);
+        print_msg("\a\aError: line %d: missing %s argument: %s\n", line_number, what, shown(line_copy));
         *result = token == nullptr ? conf_bad_argument : conf_in_comment;
         return nullptr;
     }
@@ -63,7 +64,7 @@ int take_baud(uint32_t *field)
         return result;
     int baud = read_int(token, int_skip_blanks);
     if (get_baud(baud) == nullptr) {
-        print_msg("\a\aError: line %d: invalid Baud argument: %d: %s\n", line_number, baud, line_copy);
+        print_msg("\a\aError: line %d: invalid Baud argument: %d: %s\n", line_number, baud, shown(line_copy));
         return conf_bad_argument;
     }
     *field = static_cast<uint32_t>(baud);
@@ -78,7 +79,7 @@ int take_call()
         return result;
     size_t length = std::strlen(token);
     if (length > call_max) {
-        print_msg("\a\aError: line %d: invalid Call Sign argument: too long: %s\n", line_number, line_copy);
+        print_msg("\a\aError: line %d: invalid Call Sign argument: too long: %s\n", line_number, shown(line_copy));
         return conf_bad_argument;
     }
     // Over the start of the field with its zero byte; the tail stays.
@@ -93,13 +94,13 @@ int take_position()
     // does not end it and is left for dmctodeg to refuse.
     const char *token = line_word(keyword_delims);
     if (token == nullptr) {
-        print_msg("\a\aError: line %d: missing Station Latitude argument: %s\n", line_number, line_copy);
+        print_msg("\a\aError: line %d: missing Station Latitude argument: %s\n", line_number, shown(line_copy));
         return conf_bad_argument;
     }
     double lat = dmctodeg(token);
     if (lat == angle_error) {
-        print_msg("\a\aError: line %d: invalid Station Latitude argument: %s: %s\n", line_number, token,
-                  line_copy);
+        print_msg("\a\aError: line %d: invalid Station Latitude argument: %s: %s\n", line_number, shown(token),
+                  shown(line_copy));
         return conf_bad_argument;
     }
     conf_image.base_lat = static_cast<float>(lat);
@@ -110,8 +111,8 @@ int take_position()
         return result;
     double lon = dmctodeg(token);
     if (lon == angle_error) {
-        print_msg("\a\aError: line %d: invalid Station Longitude argument: %s: %s\n", line_number, token,
-                  line_copy);
+        print_msg("\a\aError: line %d: invalid Station Longitude argument: %s: %s\n", line_number, shown(token),
+                  shown(line_copy));
         return conf_bad_argument;
     }
     conf_image.base_lon = static_cast<float>(lon);
@@ -128,7 +129,7 @@ int take_number(const char *what, uint16_t *field, int low, int high, bool prefi
     int value = read_int(token, int_skip_blanks | (prefixed ? int_prefixed : 0));
     if (value < low || value > high) {
         print_msg("\a\aError: line %d: invalid %s argument range [%d..%d]: %d: %s\n", line_number, what, low,
-                  high, value, line_copy);
+                  high, value, shown(line_copy));
         return conf_bad_argument;
     }
     *field = static_cast<uint16_t>(value);
@@ -168,7 +169,7 @@ int take_digi_path()
         component++;
         if (length > digi_component_max) {
             print_msg("\a\aError: line %d: Digi Path component %d: %s exceeds length %d: %s\n", line_number,
-                      component, piece, digi_component_max, line_copy);
+                      component, shown(piece), digi_component_max, shown(line_copy));
             return conf_bad_argument;
         }
         for (size_t i = 0; i < length; i++)
@@ -215,7 +216,7 @@ int run_item(int item)
     case item_digipath:
         return take_digi_path();
     default:
-        print_msg("\a\aError: internal processing error 2: line %d: %s\n", line_number, line_copy);
+        print_msg("\a\aError: internal processing error 2: line %d: %s\n", line_number, shown(line_copy));
         return conf_no_handler;
     }
 }
@@ -223,14 +224,14 @@ int run_item(int item)
 // One line in line_buf: 0 to go on, or the code of its failure.
 int process_line(int length, int *items)
 {
-    int shown = 0;
-    switch (line_fault_of(length, &shown)) {
+    int before_cr = 0;
+    switch (line_fault_of(length, &before_cr)) {
     case line_nul_byte:
-        print_msg("\a\aError: line %d: line holds a NUL byte: %s\n", line_number, line_copy);
+        print_msg("\a\aError: line %d: line holds a NUL byte: %s\n", line_number, shown(line_copy));
         return conf_nul_byte;
     case line_stray_cr:
-        print_msg("\a\aError: line %d: carriage return without line feed after: %.*s\n", line_number, shown,
-                  line_copy);
+        print_msg("\a\aError: line %d: carriage return without line feed after: %s\n", line_number,
+                  shown_part(line_copy, before_cr));
         return conf_stray_cr;
     case line_sound:
         break;
@@ -244,11 +245,11 @@ int process_line(int length, int *items)
     int matches;
     int found = prefix_lookup(token, conf_keywords, &conf_keyword::keyword, &matches);
     if (found == prefix_ambiguous) {
-        print_msg("\a\aError: line %d: Ambiguous command: %s: %s\n", line_number, token, line_copy);
+        print_msg("\a\aError: line %d: Ambiguous command: %s: %s\n", line_number, shown(token), shown(line_copy));
         return conf_bad_keyword;
     }
     if (found == prefix_none) {
-        print_msg("\a\aError: line %d: command %s invalid: %s\n", line_number, token, line_copy);
+        print_msg("\a\aError: line %d: command %s invalid: %s\n", line_number, shown(token), shown(line_copy));
         return conf_bad_keyword;
     }
     ++*items;
@@ -268,7 +269,7 @@ int conf_process(const char *file_name)
     std::FILE *file = open_input_file(file_name, "rb");
     if (file == nullptr) {
         int error = errno;
-        print_msg("\a\aError: cannot open %s\n", file_name);
+        print_msg("\a\aError: cannot open %s\n", shown(file_name));
         hint_open_failed(file_name, error);
         return conf_cannot_open;
     }
@@ -280,12 +281,7 @@ int conf_process(const char *file_name)
 
 int conf_read(std::FILE *file, const char *file_name)
 {
-    uint16_t rule_count = conf_image.rule_count;
-    uint16_t implicit_action = conf_image.implicit_action;
-    conf_reset();
-    conf_image.rule_count = rule_count;
-    conf_image.implicit_action =
-        implicit_action == implicit_drop || implicit_action == implicit_pass ? implicit_action : implicit_pass;
+    conf_reset_keep_rules();
 
     line_read_begin();
     line_number = 0;
@@ -296,7 +292,7 @@ int conf_read(std::FILE *file, const char *file_name)
         if (length == line_end_of_file)
             break;
         if (length == line_read_error) {
-            print_msg("\a\aError: line %d: cannot read %s: %s\n", line_number + 1, file_name,
+            print_msg("\a\aError: line %d: cannot read %s: %s\n", line_number + 1, shown(file_name),
                       std::strerror(errno));
             result = conf_read_failed;
             break;

@@ -99,8 +99,8 @@ int dwn_download()
 namespace {
 
 // Reads an answer of at most 255 characters into cmd_line; true for yes.
-// What an over-long answer leaves on its line is thrown away, so it never
-// reaches the prompt as a command.
+// A longer answer is read to its end and refused, so no part of it reaches
+// the prompt as a command.
 bool dwn_ask(const char *question)
 {
     print_msg("%s", question);
@@ -115,7 +115,9 @@ bool dwn_ask(const char *question)
         print_msg("\a\aDownload Aborted!\n");
         return false;
     }
-    if (cmd_line[0] != 'y' && cmd_line[0] != 'Y') {
+    // A refused answer (too long, a NUL byte) is no yes, whatever it begins with.
+    console_answer_refused(got, cmd_line_size);
+    if (got != console_line || (cmd_line[0] != 'y' && cmd_line[0] != 'Y')) {
         print_msg("\a\aDownload Aborted!\n");
         return false;
     }
@@ -130,7 +132,8 @@ handler_result cmd_download()
         print_msg("\a\aError: not Connected!\n");
         return handler_failed;
     }
-    if (!conf_processed &&
+    const bool use_defaults = !conf_processed;
+    if (use_defaults &&
         !dwn_ask("\a\aWarning: Configuration file has not yet been processed!\n"
                  "Do you want to use the Default Configuration? (yes|no) [no]: "))
         return handler_failed;
@@ -146,6 +149,10 @@ handler_result cmd_download()
         print_msg("\a\aError: wrote Download command, got error on port %s\n", port_name);
         return handler_failed;
     }
+    // The operator agreed to the defaults: what a failed reading left in the
+    // image is not sent under their name.
+    if (use_defaults)
+        conf_reset_keep_rules();
     int r = dwn_download();
     if (r == dwn_interrupted)
         report_interrupt("interrupted during the download: the Diriduzede may hold part of it; "

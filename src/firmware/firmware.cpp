@@ -6,6 +6,7 @@
 #include "ground/hints.h"
 #include "ground/interrupt.h"
 #include "ground/lines.h"
+#include "ground/shown.h"
 #include "ground/state.h"
 #include "link/connect.h"
 #include "link/port.h"
@@ -245,7 +246,7 @@ int fw_open_checked(const char *file_name, std::FILE **kept)
     std::FILE *file = open_input_file(file_name, "r");
     if (file == nullptr) {
         int error = errno;
-        print_msg("\a\aError: cannot open %s\n", file_name);
+        print_msg("\a\aError: cannot open %s\n", shown(file_name));
         hint_open_failed(file_name, error);
         return fw_cannot_open;
     }
@@ -295,7 +296,8 @@ int firmware(int port, const char *file_name)
               "If this happens correct the power problem and restart this entire process.\n\n"
               "Type the Enter key when you are ready to continue...",
               fw_warn_minutes);
-    // Any line, or the end of input, is the go-ahead.
+    // Any line, or the end of input, is the go-ahead; a long line is read
+    // to its end all the same.
     int result = fw_interrupted;
     if (console_answer(rx_buf, sizeof rx_buf, "") == console_interrupted)
         report_interrupt("interrupted before the update began: the Diriduzede firmware is unchanged");
@@ -330,6 +332,7 @@ handler_result cmd_firmware()
         report_interrupt("interrupted at the question: the Diriduzede firmware is unchanged");
     if (got == console_end)
         console_puts("\n");
+    console_answer_refused(got, sizeof answer);
     if (got != console_line || (answer[0] != 'y' && answer[0] != 'Y')) {
         print_msg("Diriduzede Firmware will NOT be updated!\n");
         return handler_failed;

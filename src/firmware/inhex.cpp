@@ -2,6 +2,7 @@
 
 #include "ground/console.h"
 #include "ground/hints.h"
+#include "ground/shown.h"
 
 #include <cerrno>
 #include <cstring>
@@ -157,7 +158,8 @@ int inhex_check_line(const char *line, int len, unsigned long line_no, bool repo
     }
     if (line[7] != '0' || line[8] < '0' || line[8] > '5') {
         if (report)
-            print_msg("\a\aError: invalid type (%c%c) for line %lu in Firmware file!\n", line[7], line[8], line_no);
+            print_msg("\a\aError: invalid type (%s) for line %lu in Firmware file!\n", shown_part(line + 7, 2),
+                      line_no);
         return hex_bad_type;
     }
     if (static_cast<unsigned long>(len) != 2ul * length + 11) {

@@ -3,6 +3,7 @@
 #include "firmware/inhex.h"
 #include "ground/console.h"
 #include "ground/lines.h"
+#include "ground/shown.h"
 #include "ground/warnings.h"
 
 #include <algorithm>
@@ -98,7 +99,7 @@ int inhex_check(const char *file_name)
 {
     std::FILE *file = open_input_file(file_name, "r");
     if (file == nullptr) {
-        print_msg("\a\aError: cannot open %s\n", file_name);
+        print_msg("\a\aError: cannot open %s\n", shown(file_name));
         return inhex_check_failed;
     }
     int warnings = inhex_check_read(file, file_name);

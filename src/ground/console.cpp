@@ -252,19 +252,90 @@ int console_gets(char *buf, int size)
     }
 }
 
-int read_console_line(char *buf, int size)
+namespace {
+
+// One piece of a line as fgets gives it, and its length: NUL bytes among the
+// characters count too. The buffer is filled with line feeds first, so the
+// first one found is either the piece's own (a NUL right after it) or the
+// first filler after the terminating NUL.
+int read_piece(char *buf, int size, bool command, int *length)
 {
-    int got = console_gets(buf, size);
+    std::memset(buf, '\n', static_cast<size_t>(size));
+    int got = editing ? edited_gets(buf, size, command) : console_gets(buf, size);
     if (got != console_line)
         return got;
-    // An edited line's rest is gone already.
-    if (!editing && std::strchr(buf, '\n') == nullptr) {
-        int c;
-        do
-            c = std::getchar();
-        while (c != '\n' && c != EOF);
-    }
+    const char *end = buf + size;
+    const char *p = static_cast<const char *>(std::memchr(buf, '\n', static_cast<size_t>(size)));
+    if (p == nullptr)
+        *length = size - 1;
+    else if (p + 1 < end && p[1] == '\0')
+        *length = static_cast<int>(p - buf) + 1;
+    else
+        *length = static_cast<int>(p - buf) - 1;
     return console_line;
+}
+
+// A whole line into buf, without its line end (LF, or CR LF). What does not
+// fit is read up to the line feed and dropped with the rest, so no part of a
+// refused line is ever taken for the next one.
+int read_whole_line(char *buf, int size, bool command)
+{
+    int n = 0;
+    int got = read_piece(buf, size, command, &n);
+    if (got != console_line)
+        return got;
+    bool too_long = false;
+    if (n > 0 && buf[n - 1] == '\n') {
+        buf[--n] = '\0';
+        if (n > 0 && buf[n - 1] == '\r')
+            buf[--n] = '\0';
+    } else if (n == size - 1) {
+        // The line goes on past the buffer: only its line end may follow.
+        char rest[64];
+        bool cr_before = buf[n - 1] == '\r';
+        int extra = 0; // characters after the buffer, the line feed not counted
+        for (;;) {
+            int m = 0;
+            got = read_piece(rest, sizeof rest, command, &m);
+            if (got == console_interrupted)
+                return got;
+            if (got == console_end)
+                break;
+            bool ended = m > 0 && rest[m - 1] == '\n';
+            int chars = ended ? m - 1 : m;
+            if (chars > 0)
+                cr_before = rest[chars - 1] == '\r';
+            extra += chars;
+            if (ended)
+                break;
+        }
+        if (extra == 1 && cr_before)
+            extra = 0; // a CR LF right after the buffer
+        else if (extra == 0 && cr_before)
+            buf[--n] = '\0'; // the buffer's last character is the CR of a CR LF
+        too_long = extra > 0;
+    }
+    // Otherwise the input ended without a line feed: the line is what came.
+    if (too_long)
+        return console_too_long;
+    if (std::memchr(buf, '\0', static_cast<size_t>(n)) != nullptr)
+        return console_nul_byte;
+    return console_line;
+}
+
+} // namespace
+
+int read_console_line(char *buf, int size)
+{
+    return read_whole_line(buf, size, false);
+}
+
+void console_answer_refused(int result, int size)
+{
+    if (result == console_too_long)
+        print_msg("\a\aError: the answer is longer than %d characters\n", size - 1);
+    else if (result == console_nul_byte)
+        print_msg("\a\aError: the answer holds a NUL byte\n");
 }
 
 int console_answer(char *buf, int size, const char *answer)
@@ -272,7 +343,7 @@ int console_answer(char *buf, int size, const char *answer)
     if (!console_assume_yes)
         return read_console_line(buf, size);
     print_msg("%s\n", answer);
-    std::snprintf(buf, static_cast<size_t>(size), "%s\n", answer);
+    std::snprintf(buf, static_cast<size_t>(size), "%s", answer);
     return console_line;
 }
 
@@ -311,9 +382,7 @@ void report_interrupt(const char *fmt, ...)
 
 int read_command_line(char *buf, int size)
 {
-    if (editing)
-        return edited_gets(buf, size, true);
-    return console_gets(buf, size);
+    return read_whole_line(buf, size, true);
 }
 
 bool console_begin_editing()

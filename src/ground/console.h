@@ -22,21 +22,23 @@ int print_msg(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 // What a read of the console brought.
 enum console_read {
     console_end = 0,         // the end of input, or a read error
-    console_line = 1,        // a line (or the first size - 1 characters of one)
+    console_line = 1,        // a line (for console_gets, the first size - 1 characters of one)
     console_interrupted = 2, // an interrupt came first; nothing was taken
+    console_too_long = 3,    // a line of more than size - 1 characters, read to its end and dropped
+    console_nul_byte = 4,    // a line holding a NUL byte, read to its end and dropped
 };
 
 // Reads one line from standard input into buf, as fgets does; an interrupt
 // ends the wait.
 int console_gets(char *buf, int size);
 
-// Reads one console line into buf (at most size - 1 characters); what does
-// not fit is thrown away up to the end of the line, so it never reaches the
-// prompt as a command.
+// Reads one whole console line into buf, without its line end (LF, or a CR
+// right before it). A line of more than size - 1 characters, or one holding
+// a NUL byte, is refused whole: it is read up to its line feed and none of
+// it is kept, so no part of it is ever taken as a command or an answer.
+// read_command_line reads command lines (with the history and completion
+// when editing), read_console_line answers.
 int read_console_line(char *buf, int size);
-
-// Reads the next piece of a command line as fgets does: up to and with its
-// newline, at most size - 1 characters; what does not fit comes next time.
 int read_command_line(char *buf, int size);
 
 // Line editing: when standard input and standard output are both terminals
@@ -77,6 +79,10 @@ int completion_common(const completion_list *list, char *out, int size);
 // The answer to a question just printed: read_console_line, or with
 // console_assume_yes the answer shown, then taken without reading.
 int console_answer(char *buf, int size, const char *answer);
+
+// Says why an answer that console_answer refused (console_too_long,
+// console_nul_byte) was not taken; size is the answer's buffer.
+void console_answer_refused(int result, int size);
 
 // Ends a line that print_msg left open (a question, a progress bar).
 void console_end_line();

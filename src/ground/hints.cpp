@@ -1,6 +1,7 @@
 #include "ground/hints.h"
 
 #include "ground/console.h"
+#include "ground/shown.h"
 
 #include <cerrno>
 #include <cstring>
@@ -28,7 +29,7 @@ void hint_open_failed(const char *name, int error)
     const bool starts = is_blank(name[0]);
     const bool ends = is_blank(name[n - 1]);
     if (starts || ends)
-        print_msg("the file name \"%s\" %s with a blank; the name is taken as typed, blanks and all\n", name,
+        print_msg("the file name \"%s\" %s with a blank; the name is taken as typed, blanks and all\n", shown(name),
                   starts && ends ? "begins and ends" : starts ? "begins" : "ends");
 }
 

@@ -1,6 +1,7 @@
 #include "ground/state.h"
 
 #include "ground/console.h"
+#include "ground/shown.h"
 #include "ground/words.h"
 
 #include <climits>
@@ -53,7 +54,7 @@ int port_number_arg(const char *word)
     if (n == 0 && prefix_matches("com", word))
         n = std::strtol(word + 3, nullptr, 10);
     if (n < 1 || n > 20) {
-        print_msg("\a\aError: invalid COM port number (1..20): %s\n", word);
+        print_msg("\a\aError: invalid COM port number (1..20): %s\n", shown(word));
         return 0;
     }
     return static_cast<int>(n);

@@ -2,6 +2,7 @@
 
 #include "ground/console.h"
 #include "ground/lines.h"
+#include "ground/shown.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -26,7 +27,7 @@ void warn_at(long line, const char *fmt, ...)
     va_start(ap, fmt);
     std::vsnprintf(text, sizeof text, fmt, ap);
     va_end(ap);
-    print_msg("%s:%ld: warning: %s\n", warn_file, line, text);
+    print_msg("%s:%ld: warning: %s\n", shown(warn_file), line, shown(text));
     warn_count++;
 }
 
@@ -50,6 +51,6 @@ void warn_comment_in_word(long line)
 int warn_end()
 {
     if (warn_count > 0)
-        print_msg("%s: %d warning%s\n", warn_file, warn_count, warn_count == 1 ? "" : "s");
+        print_msg("%s: %d warning%s\n", shown(warn_file), warn_count, warn_count == 1 ? "" : "s");
     return warn_count;
 }

@@ -3,6 +3,8 @@
 #include "ground/console.h"
 #include "ground/interrupt.h"
 #include "ground/output_file.h"
+#include "ground/lines.h"
+#include "ground/shown.h"
 #include "link/hexdump.h"
 
 #include <cerrno>
@@ -39,8 +41,8 @@ void trace_flush()
     }
     if (!bad)
         return;
-    std::fprintf(stderr, "%s: cannot write the trace %s: %s; tracing stopped\n", program_name, trace_path,
-                 std::strerror(error));
+    std::fprintf(stderr, "%s: cannot write the trace %s: %s; tracing stopped\n", program_name,
+                 shown(trace_path), std::strerror(error));
     std::fclose(trace_file);
     trace_file = nullptr;
     write_failed = true;

@@ -2,6 +2,7 @@
 
 #include "config/conf_image.h"
 #include "ground/console.h"
+#include "ground/shown.h"
 
 #include <cstdio>
 #include <cstring>
@@ -51,6 +52,7 @@ const char *rule_cmd_name(int code)
 
 // Each argument text of a row holds at most 19 characters.
 constexpr size_t arg_text_size = 20;
+constexpr size_t call_text_size = 32; // room for a call sign shown escaped
 
 namespace {
 
@@ -70,18 +72,18 @@ void format_call(char *text, const rule_rec &rec)
     call[rule_call_size] = '\0';
     int mods = rec.action & ~action_mask;
     if (mods & mod_any)
-        std::snprintf(text, arg_text_size, "*");
+        std::snprintf(text, call_text_size, "*");
     else if (mods & mod_prefix)
-        std::snprintf(text, arg_text_size, "%-*s*", rule_call_size, call);
+        std::snprintf(text, call_text_size, "%-*s*", rule_call_size, shown(call));
     else if (mods & mod_ssid)
-        std::snprintf(text, arg_text_size, "%-*s-%d", rule_call_size, call, rec.args[1][0]);
+        std::snprintf(text, call_text_size, "%-*s-%d", rule_call_size, shown(call), rec.args[1][0]);
     else
-        std::snprintf(text, arg_text_size, "%-*s", rule_call_size, call);
+        std::snprintf(text, call_text_size, "%-*s", rule_call_size, shown(call));
 }
 
 void display_rule(const rule_rec &rec)
 {
-    char t[4][arg_text_size] = {};
+    char t[4][call_text_size] = {};
     double f1 = rule_get_float(rec, 1), f2 = rule_get_float(rec, 2);
     double f3 = rule_get_float(rec, 3), f4 = rule_get_float(rec, 4);
 

@@ -4,6 +4,7 @@
 #include "config/conf_image.h"
 #include "ground/console.h"
 #include "ground/lines.h"
+#include "ground/shown.h"
 #include "ground/warnings.h"
 #include "ground/words.h"
 #include "rules/rule_table.h"
@@ -229,7 +230,7 @@ int rules_check(const char *file_name)
 {
     std::FILE *file = open_input_file(file_name, "rb");
     if (file == nullptr) {
-        print_msg("\a\aError: cannot open %s\n", file_name);
+        print_msg("\a\aError: cannot open %s\n", shown(file_name));
         return rules_check_failed;
     }
     int warnings = rules_check_read(file, file_name);

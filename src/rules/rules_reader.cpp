@@ -5,6 +5,7 @@
 #include "ground/console.h"
 #include "ground/hints.h"
 #include "ground/lines.h"
+#include "ground/shown.h"
 #include "ground/state.h"
 #include "ground/words.h"
 #include "rules/rule_table.h"
@@ -98,15 +99,15 @@ const char comment_chars[] = "#/;";
 // "\a\aError: file[line]: text:\n" and the line.
 int fail(int code, const char *text)
 {
-    print_msg("\a\aError: %s[%d]: %s:\n%s\n", file_name, static_cast<int>(line_number), text, line_copy);
+    print_msg("\a\aError: %s[%d]: %s:\n%s\n", shown(file_name), static_cast<int>(line_number), text, shown(line_copy));
     return code;
 }
 
 // The same with the number that was read.
 int fail_value(int code, const char *text, double value)
 {
-    print_msg("\a\aError: %s[%d]: %s: %f:\n%s\n", file_name, static_cast<int>(line_number), text, value,
-              line_copy);
+    print_msg("\a\aError: %s[%d]: %s: %f:\n%s\n", shown(file_name), static_cast<int>(line_number), text, value,
+              shown(line_copy));
     return code;
 }
 
@@ -197,8 +198,8 @@ int call_rule(uint8_t kind)
         *dash = '\0';
         int ssid = read_int(dash + 1, int_decimal);
         if (ssid < 0 || ssid > 15) {
-            print_msg("\a\aError: %s[%d]: invalid SSID range [0..15]: %d:\n%s\n", file_name,
-                      static_cast<int>(line_number), ssid, line_copy);
+            print_msg("\a\aError: %s[%d]: invalid SSID range [0..15]: %d:\n%s\n", shown(file_name),
+                      static_cast<int>(line_number), ssid, shown(line_copy));
             return rr_bad_ssid;
         }
         next_rec->action |= mod_ssid;
@@ -206,8 +207,8 @@ int call_rule(uint8_t kind)
     }
     size_t length = std::strlen(word);
     if (length > rule_call_size) {
-        print_msg("\a\aError: %s[%d]: %s is too long: %s:\n%s\n", file_name, static_cast<int>(line_number),
-                  destin ? "Destination" : "Source", word, line_copy);
+        print_msg("\a\aError: %s[%d]: %s is too long: %s:\n%s\n", shown(file_name), static_cast<int>(line_number),
+                  destin ? "Destination" : "Source", shown(word), shown(line_copy));
         return destin ? rr_destin_too_long : rr_source_too_long;
     }
     std::memcpy(next_rec->args[0], word, length);
@@ -295,8 +296,8 @@ int compass_rule()
         if (strcasecmp(word, compass_names[i]) == 0)
             dir = i;
     if (dir == 0) {
-        print_msg("\a\aError: %s[%d]: invalid compass Direction %s:\n%s\n", file_name,
-                  static_cast<int>(line_number), word, line_copy);
+        print_msg("\a\aError: %s[%d]: invalid compass Direction %s:\n%s\n", shown(file_name),
+                  static_cast<int>(line_number), shown(word), shown(line_copy));
         return rr_bad_direction;
     }
     start_record(kind_compass);
@@ -375,15 +376,15 @@ int implicit_rule()
 // One line already in line_buf: 0 when it is accepted or skipped.
 int process_line(int length)
 {
-    int shown = 0;
-    switch (line_fault_of(length, &shown)) {
+    int before_cr = 0;
+    switch (line_fault_of(length, &before_cr)) {
     case line_nul_byte:
-        print_msg("\a\aError: %s[%d]: line holds a NUL byte:\n%s\n", file_name, static_cast<int>(line_number),
-                  line_copy);
+        print_msg("\a\aError: %s[%d]: line holds a NUL byte:\n%s\n", shown(file_name), static_cast<int>(line_number),
+                  shown(line_copy));
         return rr_nul_byte;
     case line_stray_cr:
-        print_msg("\a\aError: %s[%d]: carriage return without line feed after:\n%.*s\n", file_name,
-                  static_cast<int>(line_number), shown, line_copy);
+        print_msg("\a\aError: %s[%d]: carriage return without line feed after:\n%s\n", shown(file_name),
+                  static_cast<int>(line_number), shown_part(line_copy, before_cr));
         return rr_stray_cr;
     case line_sound:
         break;
@@ -401,13 +402,13 @@ int process_line(int length)
             break;
         }
     if (action == nullptr) {
-        print_msg("\a\aError: %s[%d]: action %s invalid:\n%s\n", file_name, static_cast<int>(line_number), word,
-                  line_copy);
+        print_msg("\a\aError: %s[%d]: action %s invalid:\n%s\n", shown(file_name), static_cast<int>(line_number),
+                  shown(word), shown(line_copy));
         return rr_bad_action;
     }
     if (action->code != action_drop && action->code != action_pass) {
-        print_msg("\a\aInternal Error: processing error 1: %s[%d]:\n%s\n", file_name,
-                  static_cast<int>(line_number), line_copy);
+        print_msg("\a\aInternal Error: processing error 1: %s[%d]:\n%s\n", shown(file_name),
+                  static_cast<int>(line_number), shown(line_copy));
         return rr_action_not_handled;
     }
     action_code = static_cast<uint8_t>(action->code);
@@ -419,21 +420,21 @@ int process_line(int length)
         return fail(rr_missing_command, "missing command");
 
     if (rule_lines >= rule_max) {
-        print_msg("\a\aError: %s[%d]: rule limit (%d) exceeded:\n%s\n", file_name, static_cast<int>(line_number),
-                  rule_max, line_copy);
+        print_msg("\a\aError: %s[%d]: rule limit (%d) exceeded:\n%s\n", shown(file_name), static_cast<int>(line_number),
+                  rule_max, shown(line_copy));
         return rr_rule_limit;
     }
 
     int matches;
     int found = prefix_lookup(word, rule_cmds, &rule_cmd_row::name, &matches);
     if (found == prefix_ambiguous) {
-        print_msg("\a\aError: %s[%d]: Ambiguous command: %d:\n%s\n", file_name, static_cast<int>(line_number),
-                  matches, line_copy);
+        print_msg("\a\aError: %s[%d]: Ambiguous command: %d:\n%s\n", shown(file_name), static_cast<int>(line_number),
+                  matches, shown(line_copy));
         return rr_bad_command;
     }
     if (found == prefix_none) {
-        print_msg("\a\aError: %s[%d]: command %s invalid:\n%s\n", file_name, static_cast<int>(line_number), word,
-                  line_copy);
+        print_msg("\a\aError: %s[%d]: command %s invalid:\n%s\n", shown(file_name), static_cast<int>(line_number),
+                  shown(word), shown(line_copy));
         return rr_bad_command;
     }
 
@@ -452,8 +453,8 @@ int process_line(int length)
     case kind_sector:
         return sector_rule();
     default:
-        print_msg("\a\aError: Internal processing error 2: %s[%d]:\n%s\n", file_name,
-                  static_cast<int>(line_number), line_copy);
+        print_msg("\a\aError: Internal processing error 2: %s[%d]:\n%s\n", shown(file_name),
+                  static_cast<int>(line_number), shown(line_copy));
         return rr_kind_not_handled;
     }
 }
@@ -479,7 +480,7 @@ int rules_read(std::FILE *in, const char *name)
         if (line_number < INT32_MAX)
             line_number++;
         if (got == line_read_error) {
-            print_msg("\a\aError: %s[%d]: read error: %s\n", file_name, static_cast<int>(line_number),
+            print_msg("\a\aError: %s[%d]: read error: %s\n", shown(file_name), static_cast<int>(line_number),
                       std::strerror(errno));
             return rules_read_failed;
         }
@@ -510,7 +511,7 @@ int rules_process(const char *name)
     std::FILE *in = open_input_file(name, "rb");
     if (in == nullptr) {
         int error = errno;
-        print_msg("\a\aError: cannot open %s\n", name);
+        print_msg("\a\aError: cannot open %s\n", shown(name));
         hint_open_failed(name, error);
         return rr_cannot_open;
     }

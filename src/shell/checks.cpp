@@ -6,6 +6,7 @@
 #include "firmware/firmware.h"
 #include "firmware/inhex_check.h"
 #include "ground/console.h"
+#include "ground/shown.h"
 #include "rules/rules_check.h"
 #include "ground/state.h"
 #include "map/map.h"
@@ -79,9 +80,9 @@ void name_error(const cli_check &c, const char *message)
         rest = text;
     }
     if (line > 0)
-        print_msg("%s:%ld: error: %s\n", c.file, line, rest);
+        print_msg("%s:%ld: error: %s\n", shown(c.file), line, rest);
     else
-        print_msg("%s: error: %s\n", c.file, rest);
+        print_msg("%s: error: %s\n", shown(c.file), rest);
 }
 
 } // namespace
@@ -120,7 +121,7 @@ int run_checks(const cli_check *checks, int count, bool strict)
             int total = fw_open_checked(c.file, nullptr);
             if (total > 0) {
                 read = true;
-                print_msg("Firmware file %s: %d records\n", c.file, total);
+                print_msg("Firmware file %s: %d records\n", shown(c.file), total);
                 warnings = inhex_check(c.file);
             }
             break;
@@ -133,7 +134,7 @@ int run_checks(const cli_check *checks, int count, bool strict)
             failed++;
             if (error[0] != '\0') {
                 name_error(c, error);
-                print_msg("%s: 1 error\n", c.file);
+                print_msg("%s: 1 error\n", shown(c.file));
             }
         } else {
             warned += warnings;

@@ -4,6 +4,7 @@
 #include "dz_version.h"
 #include "ground/console.h"
 #include "ground/interrupt.h"
+#include "ground/shown.h"
 #include "ground/state.h"
 #include "ground/words.h"
 #include "link/port.h"
@@ -90,9 +91,9 @@ int command_code()
         return code_none;
     int row = match_command(word);
     if (row == prefix_none)
-        print_msg("\a\aError: unknown command: %s\n", word);
+        print_msg("\a\aError: unknown command: %s\n", shown(word));
     else if (row == prefix_ambiguous)
-        print_msg("\a\aError: ambiguous command: %s\n", word);
+        print_msg("\a\aError: ambiguous command: %s\n", shown(word));
     return row < 0 ? code_refused : cmd_table[row].code;
 }
 
@@ -111,17 +112,8 @@ cmd_result run_command_line()
 
 cmd_result take_command_line()
 {
-    size_t len = std::strlen(cmd_line);
-    // A CR before the LF is part of the line end (input saved on Windows).
-    if (len >= 2 && cmd_line[len - 2] == '\r' && cmd_line[len - 1] == '\n') {
-        cmd_line[len - 2] = '\n';
-        cmd_line[--len] = '\0';
-    }
-    if (cmd_line[0] == '\n')
+    if (cmd_line[0] == '\0')
         return cmd_go_on;
-    if (len > 0 && cmd_line[len - 1] == '\n')
-        cmd_line[--len] = '\0';
-
     if (cmd_line[0] == '.')
         std::memcpy(cmd_line, last_cmd, sizeof cmd_line);
     else
@@ -129,6 +121,14 @@ cmd_result take_command_line()
     // The history holds what ran: a "." is stored as the line it repeated.
     console_history_add(cmd_line);
     return run_command_line();
+}
+
+static_assert(cmd_line_size == 256, "the refusal names the longest line");
+
+const char *command_refusal(int read_result)
+{
+    return read_result == console_nul_byte ? "a command holds a NUL byte"
+                                           : "a command is longer than 255 characters";
 }
 
 int prompt_read_line()
@@ -181,7 +181,12 @@ int shell_loop(bool bail)
             console_puts("\n");
             return bail ? exit_ok : exit_end_of_input;
         }
-        cmd_result result = take_command_line();
+        // Nothing of a refused line runs; it fails as a refused command does.
+        cmd_result result = cmd_failed;
+        if (got == console_line)
+            result = take_command_line();
+        else
+            print_msg("\a\aError: %s\n", command_refusal(got));
         if (interrupt_ends(false))
             return end_interrupted();
         if (result == cmd_end_run)
@@ -196,7 +201,7 @@ int run_lines(const char *const *lines, int count)
     for (int i = 0; i < count; i++) {
         if (interrupt_ends(true))
             return end_interrupted();
-        std::snprintf(cmd_line, sizeof cmd_line, "%s\n", lines[i]);
+        std::snprintf(cmd_line, sizeof cmd_line, "%s", lines[i]);
         cmd_result result = take_command_line();
         if (interrupt_ends(false))
             return end_interrupted();

@@ -68,17 +68,22 @@ extern const int fail_rows;
 // Runs one command line already in cmd_line.
 cmd_result run_command_line();
 
-// Takes a line just read into cmd_line as the prompt does: the line end
-// dropped, the "." rule applied, then runs it.
+// Takes a line just read into cmd_line (without its line end) as the prompt
+// does: the "." rule applied, then runs it.
 cmd_result take_command_line();
+
+// Why a command line is refused before any of it runs: read_command_line's
+// console_too_long or console_nul_byte, in words ("a command is longer than
+// 255 characters"). -c refuses its lines with the same words.
+const char *command_refusal(int read_result);
 
 // The exit statuses of the prompt loop and of the command-line commands.
 constexpr int exit_ok = 0;             // exit, quit or x; every command done
 constexpr int exit_end_of_input = 1;   // standard input ended at the prompt
 constexpr int exit_command_failed = 4; // a command failed under --bail or -c
 
-// Prints "Command> " and reads the line into cmd_line: console_line,
-// console_end or console_interrupted. The one place the prompt reads.
+// Prints "Command> " and reads the line into cmd_line: what
+// read_command_line returns. The one place the prompt reads.
 int prompt_read_line();
 
 // The prompt loop; returns the exit status. With bail, the first command

@@ -6,6 +6,7 @@
 #include "ground/console.h"
 #include "ground/hints.h"
 #include "ground/interrupt.h"
+#include "ground/shown.h"
 #include "ground/state.h"
 #include "link/port_list.h"
 #include "link/trace.h"
@@ -212,7 +213,7 @@ int refuse_option(char **argv, int code)
         return refuse("option requires an argument -- '%c'", optopt);
     if (optopt != 0)
         return refuse("invalid option -- '%c'", optopt);
-    return refuse("unrecognized option '%s'", given);
+    return refuse("unrecognized option '%s'", shown(given));
 }
 
 } // namespace
@@ -220,6 +221,8 @@ int refuse_option(char **argv, int code)
 int parse_options(int argc, char **argv, cli_options *opts)
 {
     *opts = cli_options{};
+    // Quoted text is escaped everywhere but at the plain piped prompt.
+    shown_escaped = argc > 1 || isatty(0);
     option long_opts[opt_count + 1] = {};
     for (int i = 0; i < opt_count; i++)
         long_opts[i] = {opt_table[i].name, opt_table[i].arg ? required_argument : no_argument, nullptr,
@@ -255,8 +258,8 @@ int parse_options(int argc, char **argv, cli_options *opts)
             // Each LINE is one line of the prompt: no line end inside, no longer.
             if (std::strpbrk(optarg, "\r\n") != nullptr)
                 return refuse("a command holds a line end");
-            if (std::strlen(optarg) >= cmd_line_size - 1)
-                return refuse("a command is longer than %d characters", cmd_line_size - 2);
+            if (std::strlen(optarg) >= cmd_line_size)
+                return refuse("%s", command_refusal(console_too_long));
             opts->commands[opts->command_count++] = optarg;
             break;
         case opt_bail:
@@ -279,7 +282,7 @@ int parse_options(int argc, char **argv, cli_options *opts)
         }
     }
     if (optind < argc)
-        return refuse("unexpected argument '%s'", argv[optind]);
+        return refuse("unexpected argument '%s'", shown(argv[optind]));
     if (opts->strict && opts->check_count == 0)
         return refuse("option '--strict' goes with --check-config, --check-rules or --check-firmware");
     if (opts->map != nullptr) {
@@ -311,7 +314,8 @@ int run_options(const cli_options *opts)
     if (opts->trace != nullptr) {
         int opened = trace_open(opts->trace);
         if (opened == trace_busy) {
-            std::fprintf(stderr, "%s: the trace %s is being written by another run\n", program_name, opts->trace);
+            std::fprintf(stderr, "%s: the trace %s is being written by another run\n", program_name,
+                         shown(opts->trace));
             return exit_usage;
         }
         // Both left as they are: a link may lead anywhere, a device may be the port.
@@ -327,7 +331,7 @@ int run_options(const cli_options *opts)
         }
         if (opened != trace_opened) {
             int error = errno;
-            std::fprintf(stderr, "%s: cannot write the trace %s: %s%s\n", program_name, opts->trace,
+            std::fprintf(stderr, "%s: cannot write the trace %s: %s%s\n", program_name, shown(opts->trace),
                          std::strerror(error), error == ENXIO ? " (a FIFO that nothing reads)" : "");
             return exit_usage;
         }

@@ -234,6 +234,8 @@ const char *const done = "Downloading Configuration succeeded\nDownloading Rules
                          "\a\aPlease Power OFF the Diriduzede and power it back on to RESET it.\n"
                          "Disconnected\n";
 const char *const aborted = "\a\aDownload Aborted!\n";
+const char *const too_long = "\a\aError: the answer is longer than 255 characters\n";
+const char *const nul_byte = "\a\aError: the answer holds a NUL byte\n";
 
 TEST_F(Command, RefusedWhenNotConnected)
 {
@@ -266,10 +268,16 @@ TEST_F(Command, Questions)
         {0, 0, "yes\nnope\nx\n", std::string(conf_question) + rules_question + aborted, 0, "x\n"},
         {0, 0, "", std::string(conf_question) + "\n" + aborted, 0, ""},
         {0, 0, "yes\n", std::string(conf_question) + rules_question + "\n" + aborted, 0, ""},
-        // Over-long answers: what does not fit is thrown away with the rest of its line.
-        {0, 0, longyes + longyes + "next\n", std::string(conf_question) + rules_question + done, 1, "next\n"},
-        {0, 0, longno + "x\n", std::string(conf_question) + aborted, 0, "x\n"},
+        // An answer over 255 characters, or one holding a NUL byte, is no yes
+        // whatever it begins with; its whole line is read and dropped.
+        {0, 0, longyes + longyes + "next\n", std::string(conf_question) + too_long + aborted, 0,
+         longyes + "next\n"},
+        {0, 0, longno + "x\n", std::string(conf_question) + too_long + aborted, 0, "x\n"},
+        {0, 0, std::string("y\0es\nyes\n", 9), std::string(conf_question) + nul_byte + aborted, 0, "yes\n"},
+        {1, 0, std::string("yes\0\n", 5), std::string(rules_question) + nul_byte + aborted, 0, ""},
+        // 255 characters are an answer, also before a CR LF.
         {0, 0, "y" + std::string(254, 'e') + "\nno\n", std::string(conf_question) + rules_question + aborted, 0, ""},
+        {0, 0, "y" + std::string(254, 'e') + "\r\ny\n", std::string(conf_question) + rules_question + done, 1, ""},
     };
     for (const AnswerCase &c : cases) {
         SetUp();

@@ -9,7 +9,8 @@ import shutil
 
 import pytest
 
-from dztest.images import DESTIN, IMPLICIT_PASS, PASS, call_rule, conf_image, example_images
+from dztest.images import (DESTIN, IMPLICIT_DROP, IMPLICIT_PASS, PASS, call_rule, conf_image, default_conf_image,
+                           example_images)
 from dztest.programs import run_under_sim
 
 OK_TAIL = (b'Downloading Configuration succeeded\nDownloading Rules succeeded\n'
@@ -101,4 +102,26 @@ def test_hundred_rules(run, work, examples):
     after = after[:after.find('command "-cestfini-"')]
     sizes = [int(n) for n in re.findall(r'packet \d+ \((\d+) bytes\)', after)]
     check(failures, '100 rules: rule data frames', str(sizes), str([64] * 46 + [44, 21]))
+    assert not failures, '\n'.join(failures)
+
+
+def test_defaults_after_a_failed_configuration(run, work, examples):
+    """A configuration file that fails at its third line leaves what its first
+    two set in the image; answering yes to the defaults' question sends the
+    defaults, with the rules that were read."""
+    shutil.copytree(examples, os.path.join(work, 'examples'))
+    failures = []
+    _, records = example_images(os.path.join(work, 'examples'))
+    with open(os.path.join(work, 'broken.cfg'), 'w') as f:
+        f.write('call w1aw\nwidemax 1\nssid 16\n')
+    stdin = (b'rules examples/filters.rules\nconfigure broken.cfg\nconnect 1\ndownload\nyes\n'
+             b'dconfigure\nx\n')
+    proc, log = run(stdin)
+    check(failures, 'defaults: exit status', str(proc.returncode), '0')
+    # dconfigure after it shows what the device now holds.
+    tail = proc.stdout[proc.stdout.rfind(b'[no]: '):]
+    if not tail.startswith(b'[no]: ' + OK_TAIL + b'Command> Configuration:\nStation Call\tNOTSET\t'):
+        failures.append('defaults: the download did not end as expected:\n' + tail.decode('latin-1'))
+    check(failures, 'defaults: conf image', saved(work, 'conf.bin'), default_conf_image(len(records), IMPLICIT_DROP))
+    check(failures, 'defaults: rule records', saved(work, 'rules.bin'), b''.join(records))
     assert not failures, '\n'.join(failures)

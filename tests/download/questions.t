@@ -1,8 +1,8 @@
 The download's two questions: refused while not connected; 'no' or an empty
 line to the first aborts and asks nothing more, still connected; an answer
-over 255 characters is cut there and the rest of its line is thrown away, so
-the 'exit' at its end never runs (drules does); 'yes' to both downloads and
-disconnects.
+over 255 characters is refused whole, one line says so and the download is
+aborted: the 'exit' at the end of one never runs (drules does), and one that
+begins with 'y' is no yes; 'yes' to both downloads and disconnects.
 --- sim
 --- stdin
 download
@@ -17,6 +17,8 @@ nooooooooooooooooooooooooooooooooooooooooooooooooooooooooooooooooooooooooooooooo
 drules
 download
 yxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx
+download
+yes
 YES
 disconnect
 x
@@ -38,8 +40,13 @@ Do you want to use the Default Configuration? (yes|no) [no]: \
 \a\aWarning: Rules file has not yet been processed!
 Do you  want to use the Implicit Rule only without specific rules?
 (yes|no) [no]: \
+\a\aError: the answer is longer than 255 characters
 \a\aDownload Aborted!
 Command> No Rules are configured!  Implicit Rule Action is Pass
+Command> \a\aWarning: Configuration file has not yet been processed!
+Do you want to use the Default Configuration? (yes|no) [no]: \
+\a\aError: the answer is longer than 255 characters
+\a\aDownload Aborted!
 Command> \a\aWarning: Configuration file has not yet been processed!
 Do you want to use the Default Configuration? (yes|no) [no]: \
 

@@ -1,7 +1,7 @@
 # Files that stop the update before any port is opened, each followed by the
 # failure advice: a missing file, a folder, files the verifier refuses (one
 # with a NUL byte before a record of a type that does not exist).
-# The long answer's overflow ("firmware" and more) never runs as a command.
+# An answer of 39 characters, as many as the question takes, is still a yes.
 --- file bad.hex
 :0400100012345678D8
 :0400120012345678D6
@@ -16,7 +16,7 @@ y
 firmware 1 examples
 Y
 firmware 1 bad.hex
-yes, yes, yes, go ahead and flash it: firmware 1 bad.hex
+yes, yes, yes, go ahead and flash it!!!
 firmware 1,empty.hex
 y
 firmware 1 zero.hex

@@ -1,5 +1,6 @@
 #include "ground/console.h"
 #include "ground/lines.h"
+#include "ground/shown.h"
 #include "ground/state.h"
 #include "ground/words.h"
 
@@ -150,6 +151,106 @@ TEST(PrintMsg, ReturnsTheCountAndWritesLongTextsWhole)
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "<" + s + ">\n");
         EXPECT_EQ(n, static_cast<int>(s.size() + 3));
     }
+}
+
+// Lines as the prompt and the questions take them: whole, or not at all.
+TEST(ReadCommandLine, WholeLinesOrARefusal)
+{
+    const std::string c255(255, 'c');
+    struct Read {
+        int result;
+        std::string text; // for a line
+    };
+    const struct {
+        std::string input;
+        std::vector<Read> reads;
+    } cases[] = {
+        {"help\nx", {{console_line, "help"}, {console_line, "x"}, {console_end, ""}}},
+        {"a\r\n\n", {{console_line, "a"}, {console_line, ""}}},
+        {c255 + "\n", {{console_line, c255}, {console_end, ""}}},
+        {c255 + "\r\n", {{console_line, c255}, {console_end, ""}}},
+        {c255.substr(1) + "\r\nx\n", {{console_line, c255.substr(1)}, {console_line, "x"}}},
+        {c255, {{console_line, c255}, {console_end, ""}}},
+        // Whatever follows the first 255 characters before the line feed refuses it.
+        {c255 + "x\nnext\n", {{console_too_long, ""}, {console_line, "next"}}},
+        {c255 + "\rx\r\nnext\n", {{console_too_long, ""}, {console_line, "next"}}},
+        {c255 + std::string(500, 'x') + "exit\nnext\n", {{console_too_long, ""}, {console_line, "next"}}},
+        {c255 + "x", {{console_too_long, ""}, {console_end, ""}}},
+        {std::string("x\0garbage\nnext\n", 15), {{console_nul_byte, ""}, {console_line, "next"}}},
+        {std::string("\0\n", 2), {{console_nul_byte, ""}, {console_end, ""}}},
+        {std::string("x\0", 2), {{console_nul_byte, ""}, {console_end, ""}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.input.substr(0, 20));
+        std::FILE *input = std::tmpfile();
+        ASSERT_NE(input, nullptr);
+        std::fwrite(c.input.data(), 1, c.input.size(), input);
+        std::rewind(input);
+        std::FILE *console = stdin;
+        stdin = input;
+        for (const Read &r : c.reads) {
+            char buf[cmd_line_size];
+            EXPECT_EQ(read_command_line(buf, sizeof buf), r.result);
+            if (r.result == console_line) {
+                EXPECT_EQ(std::string(buf), r.text);
+            }
+        }
+        stdin = console;
+        std::fclose(input);
+    }
+}
+
+TEST(Shown, EscapesControlCharactersAndBrokenUtf8)
+{
+    const struct {
+        const char *text;
+        const char *out; // nullptr: the text itself, not a copy
+    } cases[] = {
+        {"help", nullptr},
+        {"C:\\dz\\my station.cfg", nullptr}, // a backslash stays
+        {"call\tn0call", nullptr},
+        {"h\xc3\xa9llo \xe2\x82\xac \xf0\x9f\x93\xa1", nullptr}, // UTF-8 of two, three and four bytes
+        {"\x1b[2Jhelp", "\\e[2Jhelp"},
+        {"\a\b\f\n\r\v", "\\a\\b\\f\\n\\r\\v"},
+        {"\x01x\x1f\x7f", "\\x01x\\x1f\\x7f"},
+        {"\xff", "\\xff"},
+        {"a\xc3", "a\\xc3"},                     // a sequence cut short
+        {"\xc3(", "\\xc3("},
+        {"\xc2\x9b" "1m", "\\xc2\\x9b1m"},       // U+009B, a C1 control
+        {"\xc0\xaf", "\\xc0\\xaf"},              // an overlong form
+        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},     // a surrogate
+        {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"}, // above U+10FFFF
+    };
+    shown_escaped = true;
+    for (const auto &c : cases) {
+        const char *got = shown(c.text);
+        if (c.out == nullptr)
+            EXPECT_EQ(got, c.text) << c.text;
+        else
+            EXPECT_STREQ(got, c.out);
+    }
+
+    // Several at once in one message, each in its own buffer.
+    const char *a = shown("\x01");
+    const char *b = shown("\x02");
+    const char *p = shown_part("ab\x1b" "cd", 3);
+    EXPECT_STREQ(a, "\\x01");
+    EXPECT_STREQ(b, "\\x02");
+    EXPECT_STREQ(p, "ab\\e");
+    EXPECT_STREQ(shown_part("ab\0cd", 5), "ab");
+
+    // A text too long for its buffer is cut, and says so.
+    const std::string many(1000, '\x01');
+    std::string cut = shown(many.c_str());
+    EXPECT_LT(cut.size(), static_cast<size_t>(shown_size));
+    EXPECT_EQ(cut.substr(0, 8), "\\x01\\x01");
+    EXPECT_EQ(cut.substr(cut.size() - 3), "...");
+
+    // Off, every byte goes out as it is.
+    shown_escaped = false;
+    const char *raw = "\x1b[2J\xff";
+    EXPECT_EQ(shown(raw), raw);
+    EXPECT_STREQ(shown_part("\x1b[2Jhelp", 4), "\x1b[2J");
 }
 
 } // namespace

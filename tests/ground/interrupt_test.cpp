@@ -168,7 +168,7 @@ TEST(ConsoleModes, LogAnswersAndInterruptReports)
     testing::internal::CaptureStdout();
     EXPECT_EQ(console_answer(answer, sizeof answer, "yes"), console_line);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "yes\n");
-    EXPECT_STREQ(answer, "yes\n");
+    EXPECT_STREQ(answer, "yes");
     stdin = console;
     console_assume_yes = false;
 }

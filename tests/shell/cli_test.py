@@ -57,7 +57,10 @@ class CommandLine(unittest.TestCase):
             (['--command'], b"diriduzede: option '--command' requires an argument"),
             (['--bail=1'], b"diriduzede: option '--bail' doesn't allow an argument"),
             (['-c', 'help\nx'], b"diriduzede: a command holds a line end"),
-            (['-c', 'c' * 255], b"diriduzede: a command is longer than 254 characters"),
+            (['-c', 'c' * 256], b"diriduzede: a command is longer than 255 characters"),
+            # What the operator typed is quoted with its control characters escaped.
+            (['\x1b[2J'], b"diriduzede: unexpected argument '\\e[2J'"),
+            (['--\x07bell\x01'], b"diriduzede: unrecognized option '--\\abell\\x01'"),
             (['-'], b"diriduzede: unexpected argument '-'"),
             (['--help=yes'], b"diriduzede: option '--help' doesn't allow an argument"),
             (['--version=2'], b"diriduzede: option '--version' doesn't allow an argument"),

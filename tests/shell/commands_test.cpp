@@ -94,7 +94,7 @@ TEST(CommandResult, FailuresAsTheTableSays)
         {"x", cmd_end_run},            {"QUIT", cmd_end_run},
     };
     for (const auto &c : cases) {
-        std::snprintf(cmd_line, sizeof cmd_line, "%s\n", c.line);
+        std::snprintf(cmd_line, sizeof cmd_line, "%s", c.line);
         testing::internal::CaptureStdout();
         cmd_result got = take_command_line();
         testing::internal::GetCapturedStdout();

@@ -296,6 +296,29 @@ class Editing(unittest.TestCase):
         self.assertIn('\r\nRules processed 13, implicit 1\r\n', out)
         self.assertEqual(s.end(), 0)
 
+    def test_a_long_line_is_refused_whole(self):
+        s = self.session()
+        # Over 255 characters: one refusal, and the x at its end does not run.
+        out = s.command('help' + ' ' * 260 + 'x', 'Error: a command is longer than 255 characters')
+        self.assertEqual(out.count('Error:'), 1)
+        self.assertNotIn('Command Summary', out)
+        self.assertTrue(s.child.isalive())
+        # Exactly 255 runs.
+        out = s.command(' ' * 249 + 'drules', 'No Rules are configured!')
+        self.assertNotIn('Error:', out)
+        self.assertEqual(s.end(), 0)
+
+    def test_control_characters_are_shown_escaped(self):
+        with open(os.path.join(self.work, 'esc.cfg'), 'wb') as f:
+            f.write(b'call n0call\n\x1b[2J\x1b[31mhost 9600\n')
+        s = self.session()
+        mark = len(s.raw)
+        s.command('configure esc.cfg', 'Configuration processing failed')
+        self.assertIn('line 2: command \\e[2J\\e[31mhost invalid: \\e[2J\\e[31mhost 9600', s.text())
+        self.assertNotIn(b'\x1b[2J', s.raw[mark:])
+        self.assertNotIn(b'\x1b[31m', s.raw[mark:])
+        self.assertEqual(s.end(), 0)
+
     def test_ctrl_z_stops_and_fg_brings_the_line_back(self):
         # Ctrl-C comes as a key while a line is edited; Ctrl-Z must still stop
         # the program for the shell's job control.

@@ -56,6 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fuzz_fail("session ended with status %d", status);
     if (connected != 0)
         fuzz_fail("connected without a port");
+    // Only whole lines of at most 255 characters run: none keeps its line end.
+    if (std::memchr(last_cmd, '\0', sizeof last_cmd) == nullptr || std::strchr(last_cmd, '\n') != nullptr)
+        fuzz_fail("the last command holds a line end or no end");
     check_conf_image();
     check_rule_table(false);
     return 0;

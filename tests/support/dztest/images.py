@@ -28,6 +28,15 @@ def conf_image(rule_count, implicit):
     return img
 
 
+def default_conf_image(rule_count, implicit):
+    """The defaults, with the rules reader's two fields."""
+    img = struct.pack('<III', 57600, 9600, 19200) + f32(39.5) + f32(-104.75) + b'NOTSET\0\0'
+    img += struct.pack('<14H', 0, 3, 6, 1, 0, 1, 28, 1, 0, 1, 1, 0, implicit, rule_count)
+    img += bytes(64)
+    assert len(img) == 120
+    return img
+
+
 def slot(data=b''):
     return data.ljust(6, b'\0')
 
