@@ -9,6 +9,10 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 namespace {
 
@@ -26,6 +30,10 @@ std::FILE *map_open(const char *name, char *why, int why_size)
     std::FILE *file = nullptr;
     switch (open_output_file(name, &file)) {
     case output_opened:
+#ifdef _WIN32
+        // The same bytes as on any other system: no CR before each LF.
+        _setmode(_fileno(file), _O_BINARY);
+#endif
         return file;
     case output_symlink:
         return refuse(ELOOP, why, why_size, "it is a symbolic link, which is not followed");
