@@ -1,12 +1,12 @@
 #include "config/conf_reader.h"
 
 #include "angles/angles.h"
-#include "config/conf_image.h"
 #include "config/conf_keywords.h"
 #include "ground/console.h"
 #include "ground/lines.h"
 #include "ground/state.h"
 #include "ground/words.h"
+#include "image/conf_image.h"
 #include "link/baud.h"
 
 #include <cerrno>

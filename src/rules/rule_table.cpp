@@ -1,7 +1,7 @@
 #include "rules/rule_table.h"
 
-#include "config/conf_image.h"
 #include "ground/console.h"
+#include "image/conf_image.h"
 
 #include <cstdio>
 #include <cstring>

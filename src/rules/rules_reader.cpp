@@ -1,11 +1,11 @@
 #include "rules/rules_reader.h"
 
 #include "angles/angles.h"
-#include "config/conf_image.h"
 #include "ground/console.h"
 #include "ground/lines.h"
 #include "ground/state.h"
 #include "ground/words.h"
+#include "image/conf_image.h"
 #include "rules/rule_table.h"
 
 #include <cerrno>

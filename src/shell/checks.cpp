@@ -1,11 +1,11 @@
 #include "shell/checks.h"
 
 #include "config/conf_check.h"
-#include "config/conf_image.h"
 #include "config/conf_reader.h"
 #include "firmware/firmware.h"
 #include "firmware/inhex_check.h"
 #include "ground/console.h"
+#include "image/conf_image.h"
 #include "rules/rules_check.h"
 #include "rules/rules_reader.h"
 

@@ -1,11 +1,11 @@
 #include "shell/commands.h"
 
-#include "config/conf_image.h"
 #include "dz_version.h"
 #include "ground/console.h"
 #include "ground/interrupt.h"
 #include "ground/state.h"
 #include "ground/words.h"
+#include "image/conf_image.h"
 #include "link/port.h"
 
 #include <cstdio>

@@ -1,10 +1,10 @@
 #include "shell/options.h"
 
-#include "config/conf_image.h"
 #include "dz_version.h"
 #include "ground/console.h"
 #include "ground/interrupt.h"
 #include "ground/state.h"
+#include "image/conf_image.h"
 #include "link/port_list.h"
 #include "link/trace.h"
 #include "shell/checks.h"

@@ -8,8 +8,8 @@
 
 #include "fuzz.h"
 
-#include "config/conf_image.h"
 #include "ground/state.h"
+#include "image/conf_image.h"
 #include "rules/rule_table.h"
 #include "shell/commands.h"
 
