@@ -1,3 +1,5 @@
+#include "shell/dispatch.h"
+
 #include "angles/angles.h"
 #include "config/conf_reader.h"
 #include "download/download.h"

@@ -12,6 +12,7 @@
 #ifndef _WIN32
 #include "shell/completion.h"
 #endif
+#include "shell/prompt.h"
 
 #include <getopt.h>
 #ifdef _WIN32

@@ -11,7 +11,7 @@
 #include "ground/state.h"
 #include "image/conf_image.h"
 #include "rules/rule_table.h"
-#include "shell/commands.h"
+#include "shell/prompt.h"
 
 #include <cstdlib>
 #include <cstring>
