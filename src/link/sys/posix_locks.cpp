@@ -60,12 +60,12 @@ bool process_lives(int pid)
 }
 
 // A live lock: another process, or this one holding the device on a handle
-// of its own (its exclusive lock then refuses the second open).
-int lock_holder(const char *lock)
+// of its own (held_here; its exclusive lock then refuses the second open).
+int lock_holder(const char *lock, bool held_here)
 {
     int pid = lock_owner(lock);
     if (pid == getpid())
-        return port_holds_lock(lock) ? pid : 0;
+        return held_here ? pid : 0;
     return process_lives(pid) ? pid : 0;
 }
 
@@ -78,11 +78,11 @@ bool lock_dir_unusable(int code)
 
 // Takes the lock file of the device at path, its name left in lock ("" when
 // none was taken: /var/lock is not writable, or this process holds it
-// already). False when another process holds it: lock then names its lock
+// already: held_here, one of its open ports has that lock file). False when another process holds it: lock then names its lock
 // file and holder its PID. *make_error is the reason a lock file could not
 // be made where one should have been (full or read-only /var/lock, a failed
 // write or link), 0 otherwise.
-bool lock_take(const char *path, char *lock, size_t size, int *holder_pid, int *make_error)
+bool lock_take(const char *path, bool held_here, char *lock, size_t size, int *holder_pid, int *make_error)
 {
     lock[0] = 0;
     *make_error = 0;
@@ -90,7 +90,7 @@ bool lock_take(const char *path, char *lock, size_t size, int *holder_pid, int *
     if (!lock_path_of(path, name, sizeof name))
         return true;
     const int me = getpid();
-    int holder = lock_holder(name);
+    int holder = lock_holder(name, held_here);
     if (holder == me)
         return true;
     if (holder == 0) {
@@ -123,7 +123,7 @@ bool lock_take(const char *path, char *lock, size_t size, int *holder_pid, int *
                 *make_error = errno;
                 break;
             }
-            holder = lock_holder(name);
+            holder = lock_holder(name, held_here);
             if (holder != 0)
                 break;
             unlink(name); // stale: its process is gone
