@@ -1,6 +1,17 @@
 #pragma once
 
-#include "shell/options.h"
+// The file checks of the command line: each file read as its command reads it.
+
+enum cli_check_kind { check_config, check_rules, check_firmware };
+
+// A file to check, with the reader of its kind.
+struct cli_check {
+    int kind; // cli_check_kind
+    const char *file;
+};
+
+// The exit status of checks where a file failed.
+constexpr int exit_check_failed = 2;
 
 // Runs the checks of the command line in their order, each file read by the
 // reader of its command with that command's messages, on the state a fresh
