@@ -59,7 +59,7 @@ void child_check()
     sim_finish(WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st));
 }
 
-bool make_link()
+bool make_link(const char *target)
 {
     if (core_opts.link == nullptr)
         return true;
@@ -71,7 +71,7 @@ bool make_link()
         }
         unlink(core_opts.link);
     }
-    if (symlink(pty_path, core_opts.link) != 0) {
+    if (symlink(target, core_opts.link) != 0) {
         std::fprintf(stderr, "diriduzede-sim: cannot make the link %s: %s\n", core_opts.link, std::strerror(errno));
         return false;
     }
@@ -79,18 +79,7 @@ bool make_link()
     return true;
 }
 
-// A fresh line for a standalone device whose line hung up.
-bool reopen_line()
-{
-    if (!line_open() || !make_link())
-        return false;
-    std::printf("%s\n", pty_path);
-    std::fflush(stdout);
-    sim_log("new line %s", pty_path);
-    return true;
-}
-
-bool start_command(char **command)
+bool start_command(char **command, const char *line)
 {
     if (pipe2(child_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         std::perror("diriduzede-sim: pipe");
@@ -112,7 +101,7 @@ bool start_command(char **command)
     if (child_pid == 0) {
         signal(SIGINT, SIG_DFL);
         signal(SIGQUIT, SIG_DFL);
-        setenv(name, pty_path, 1);
+        setenv(name, line, 1);
         execvp(command[0], command);
         std::fprintf(stderr, "diriduzede-sim: cannot run %s: %s\n", command[0], std::strerror(errno));
         _exit(127);
@@ -120,6 +109,6 @@ bool start_command(char **command)
     // Ctrl-C at the terminal is for the command; the device lives as long as it.
     signal(SIGINT, SIG_IGN);
     signal(SIGQUIT, SIG_IGN);
-    sim_log("running %s with %s=%s", command[0], name, pty_path);
+    sim_log("running %s with %s=%s", command[0], name, line);
     return true;
 }

@@ -25,8 +25,7 @@ void power_off();
 void device_session();        // device.cpp: from power-on until the power goes
 void sim_finish(int status);  // command.cpp: ends with the command's status
 void child_check();           // command.cpp: ends once the command has ended
-bool make_link();             // command.cpp: the --link to pty_path, if asked for
-bool reopen_line();           // command.cpp: a fresh line after a hang-up, standalone
-bool start_command(char **command); // command.cpp: runs the command of --com
+bool make_link(const char *target); // command.cpp: the --link to target, if asked for
+bool start_command(char **command, const char *line); // command.cpp: runs the command of --com
 void on_stop(int sig);        // command.cpp: takes the link away, then dies of sig
 long tty_rate(int fd);        // speed.cpp: 0 when the port tells none

@@ -8,17 +8,6 @@
 #include <cstring>
 #include <strings.h>
 
-fault_settings fault_opts = {
-    .silent = 0,
-    .confirm_rate = 0,
-    .no_prompt = 0,
-    .fill = 0,
-    .noise = 0,
-    .zeros = 0,
-    .hangup = -1,
-    .chatter = 0,
-};
-
 const sim_option fault_option_table[] = {
     {"--silent", nullptr, "never send anything (a device that is off or not there)", &fault_opts.silent, nullptr},
     {"--confirm-rate", "RATE", "confirm this rate after ctrl-C instead of the line's", &fault_opts.confirm_rate,

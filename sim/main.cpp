@@ -144,6 +144,16 @@ void version()
                stdout);
 }
 
+// A fresh line for a standalone device whose line hung up.
+bool reopen_line()
+{
+    if (!line_open() || !make_link(pty_path))
+        return false;
+    std::printf("%s\n", pty_path);
+    std::fflush(stdout);
+    sim_log("new line %s", pty_path);
+    return true;
+}
 
 } // namespace
 
@@ -171,12 +181,12 @@ int main(int argc, char **argv)
     signal(SIGPIPE, SIG_IGN);
     // The pace's waits end within a microsecond or so, not the usual 50.
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-    if (!log_open() || !banner_load() || !loader_setup() || !line_open() || !make_link())
+    if (!log_open() || !banner_load() || !loader_setup() || !line_open() || !make_link(pty_path))
         return 2;
     sim_log("diriduzede-sim on %s", pty_path);
 
     if (core_opts.com != 0) {
-        if (!start_command(argv + cmd))
+        if (!start_command(argv + cmd, pty_path))
             return 2;
     } else {
         signal(SIGINT, on_stop);

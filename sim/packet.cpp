@@ -377,98 +377,126 @@ bool packet_take(const unsigned char *frame, int len)
     return gathering == image_none ? take_command(frame, len) : take_data(frame, len);
 }
 
-void packet_mode()
-{
-    packet_begin();
+namespace {
+
+// One download as the device sees it.
+struct download_run {
     long number = 1; // of the packet now expected; a resend keeps it
     long naks_sent = 0;
     bool finished = false;
-    unsigned char pkt[max_pkt];
     // For the download's time: from the first packet's coming in to the last
     // ACK's going out, and the bytes of whole packets and their answers.
     double first_arrived = -1;
     long crossed = 0;
+};
 
+// What became of a frame, or of the answer to it.
+enum frame_step { frame_whole, frame_done, frame_off };
+
+frame_step send_nak()
+{
+    return sim_write(&nak, 1, "NAK") == sim_off ? frame_off : frame_done;
+}
+
+// Reads one frame into pkt, its length in *len; what is no whole frame is
+// dropped (and NAKed where the host waits for an answer).
+frame_step read_frame(download_run *run, unsigned char *pkt, int *len)
+{
+    int n = sim_read(pkt, 2, -1, gap_ms);
+    if (n == sim_off)
+        return frame_off;
+    if (run->first_arrived < 0 && n == 2)
+        run->first_arrived = sim_arrival_time();
+    if (n < 2) {
+        sim_log_bytes("half a length field, dropped", pkt, n);
+        return frame_done;
+    }
+    *len = pkt[0] << 8 | pkt[1];
+    if (run->finished) {
+        sim_log("received after the finish packet, ignored");
+        return sim_pause(100, "finished") ? frame_done : frame_off;
+    }
+    if (*len < 5 || *len > max_pkt) {
+        sim_log("packet %ld: length %d is no frame; input dropped, NAK", run->number, *len);
+        if (!sim_pause(100, "dropping a bad frame"))
+            return frame_off;
+        return send_nak();
+    }
+    n = sim_read(pkt + 2, *len - 2, gap_ms, gap_ms);
+    if (n == sim_off)
+        return frame_off;
+    if (n < *len - 2) {
+        sim_log_bytes("a short frame, NAK", pkt, n + 2);
+        return send_nak();
+    }
+    char what[64];
+    std::snprintf(what, sizeof what, "packet %ld", run->number);
+    sim_log_bytes(what, pkt, *len);
+    run->crossed += *len + 1; // and its answer, if any
+    return frame_whole;
+}
+
+// The faults the options ask for on this packet, and the CRC error: the
+// answer is given here, or frame_whole when the packet is to be taken.
+frame_step fault_answer(download_run *run, const unsigned char *pkt, int len)
+{
+    if (run->number == packet_opts.hangup) {
+        sim_hangup();
+        return frame_off;
+    }
+    if (run->number == packet_opts.no_reply) {
+        sim_log("packet %ld: no reply (--no-reply)", run->number);
+        return frame_done;
+    }
+    if (!packet_intact(pkt, len)) {
+        sim_log("packet %ld: crc error, NAK", run->number);
+        return send_nak();
+    }
+    if (run->number == packet_opts.nak && run->naks_sent < packet_opts.nak_times) {
+        run->naks_sent++;
+        sim_log("packet %ld: NAK %ld of %ld (--nak)", run->number, run->naks_sent, packet_opts.nak_times);
+        return send_nak();
+    }
+    if (run->number == packet_opts.garbage) {
+        unsigned char b = static_cast<unsigned char>(packet_opts.garbage_byte);
+        return sim_write(&b, 1, "garbage reply (--garbage)") == sim_off ? frame_off : frame_done;
+    }
+    return frame_whole;
+}
+
+// Takes the packet: ACK and on to the next, or NAK.
+frame_step take_answer(download_run *run, const unsigned char *pkt, int len)
+{
+    bool is_command = gathering == image_none;
+    if (!packet_take(pkt, len))
+        return send_nak();
+    if (is_command && std::memcmp(pkt + 2, "-cestfini-", 11) == 0)
+        run->finished = true;
+    if (sim_write(&ack, 1, "ACK") == sim_off)
+        return frame_off;
+    if (run->finished)
+        sim_log("download: %ld packets, %ld bytes crossed, %.6f s from the first packet's coming in"
+                " to the last ACK",
+                run->number, run->crossed, sim_sent_time() - run->first_arrived);
+    run->number++;
+    return frame_done;
+}
+
+} // namespace
+
+void packet_mode()
+{
+    packet_begin();
+    download_run run;
+    unsigned char pkt[max_pkt];
     for (;;) {
-        int n = sim_read(pkt, 2, -1, gap_ms);
-        if (n == sim_off)
+        int len = 0;
+        frame_step step = read_frame(&run, pkt, &len);
+        if (step == frame_whole)
+            step = fault_answer(&run, pkt, len);
+        if (step == frame_whole)
+            step = take_answer(&run, pkt, len);
+        if (step == frame_off)
             return;
-        if (first_arrived < 0 && n == 2)
-            first_arrived = sim_arrival_time();
-        if (n < 2) {
-            sim_log_bytes("half a length field, dropped", pkt, n);
-            continue;
-        }
-        int len = pkt[0] << 8 | pkt[1];
-        if (finished) {
-            sim_log("received after the finish packet, ignored");
-            if (!sim_pause(100, "finished"))
-                return;
-            continue;
-        }
-        if (len < 5 || len > max_pkt) {
-            sim_log("packet %ld: length %d is no frame; input dropped, NAK", number, len);
-            if (!sim_pause(100, "dropping a bad frame"))
-                return;
-            if (sim_write(&nak, 1, "NAK") == sim_off)
-                return;
-            continue;
-        }
-        n = sim_read(pkt + 2, len - 2, gap_ms, gap_ms);
-        if (n == sim_off)
-            return;
-        if (n < len - 2) {
-            sim_log_bytes("a short frame, NAK", pkt, n + 2);
-            if (sim_write(&nak, 1, "NAK") == sim_off)
-                return;
-            continue;
-        }
-        char what[64];
-        std::snprintf(what, sizeof what, "packet %ld", number);
-        sim_log_bytes(what, pkt, len);
-        crossed += len + 1;  // and its answer, if any
-
-        if (number == packet_opts.hangup) {
-            sim_hangup();
-            return;
-        }
-        if (number == packet_opts.no_reply) {
-            sim_log("packet %ld: no reply (--no-reply)", number);
-            continue;
-        }
-        if (!packet_intact(pkt, len)) {
-            sim_log("packet %ld: crc error, NAK", number);
-            if (sim_write(&nak, 1, "NAK") == sim_off)
-                return;
-            continue;
-        }
-        if (number == packet_opts.nak && naks_sent < packet_opts.nak_times) {
-            naks_sent++;
-            sim_log("packet %ld: NAK %ld of %ld (--nak)", number, naks_sent, packet_opts.nak_times);
-            if (sim_write(&nak, 1, "NAK") == sim_off)
-                return;
-            continue;
-        }
-        if (number == packet_opts.garbage) {
-            unsigned char b = static_cast<unsigned char>(packet_opts.garbage_byte);
-            if (sim_write(&b, 1, "garbage reply (--garbage)") == sim_off)
-                return;
-            continue;
-        }
-        bool is_command = gathering == image_none;
-        if (!packet_take(pkt, len)) {
-            if (sim_write(&nak, 1, "NAK") == sim_off)
-                return;
-            continue;
-        }
-        if (is_command && std::memcmp(pkt + 2, "-cestfini-", 11) == 0)
-            finished = true;
-        if (sim_write(&ack, 1, "ACK") == sim_off)
-            return;
-        if (finished)
-            sim_log("download: %ld packets, %ld bytes crossed, %.6f s from the first packet's coming in"
-                    " to the last ACK",
-                    number, crossed, sim_sent_time() - first_arrived);
-        number++;
     }
 }

@@ -80,6 +80,245 @@ enum angle_format { format_colon, format_dotted, format_dmc };
 
 constexpr int degrees_text_max = 19;
 
+// How many of each mark the text holds: they tell the notation.
+struct angle_marks {
+    int minus, colons, periods, letters;
+};
+
+// The three components as read, each with the sign written on it.
+struct angle_parts {
+    float deg, min, sec;
+    bool degrees_minus;
+};
+
+angle_marks count_marks(const char *text)
+{
+    angle_marks m{};
+    for (const char *p = text; *p != '\0'; p++) {
+        if (*p == '-')
+            m.minus++;
+        else if (*p == ':')
+            m.colons++;
+        else if (*p == '.')
+            m.periods++;
+        else if (is_letter(*p))
+            m.letters++;
+    }
+    return m;
+}
+
+bool colon_marks_fit(const angle_marks &m)
+{
+    if (m.colons != 2) {
+        print_msg("\a\aError: Colon format: must have 2 colons: [s][D]DD:MM:SS[.F*]\n");
+        return false;
+    }
+    if (m.periods > 1) {
+        print_msg("\a\aError: Colon format: too many periods: [s][D]DD:MM:SS[.F*]\n");
+        return false;
+    }
+    if (m.letters > 0) {
+        print_msg("\a\aError: Colon format: has alpha characters: [s][D]DD:MM:SS[.F*]\n");
+        return false;
+    }
+    return true;
+}
+
+// The DMC notation: its identifiers, and at most one way of giving the sign.
+bool dmc_marks_fit(const char *text, const angle_marks &m, bool *south_west)
+{
+    if (std::strpbrk(text, "DdMmCc") == nullptr) {
+        print_msg("\a\aError: DMC format must have at least one of [DdMmCc] identifiers\n"
+                  "\tor Dotted format: found illegal character: [s][D]DD.MM.[F*]\n");
+        return false;
+    }
+    char north_east = 0, south_west_char = 0;
+    for (const char *p = text; *p != '\0'; p++) {
+        if (north_east == 0 && is_north_east(*p))
+            north_east = *p;
+        if (south_west_char == 0 && is_south_west(*p))
+            south_west_char = *p;
+    }
+    if (m.minus > 0 && (north_east != 0 || south_west_char != 0)) {
+        print_msg("\a\aError: DMC format: both minus (-) and direction char %c cannot be specified\n",
+                  north_east != 0 ? north_east : south_west_char);
+        return false;
+    }
+    if (north_east != 0 && south_west_char != 0) {
+        print_msg("\a\aError: DMC format: both direction chars %c and %c cannot be specified\n", north_east,
+                  south_west_char);
+        return false;
+    }
+    *south_west = south_west_char != 0;
+    return true;
+}
+
+bool dotted_marks_fit(const angle_marks &m)
+{
+    if (m.periods == 0) {
+        print_msg("\a\aError: Unrecognized format: must be one of Dotted, Colon or DMC\n");
+        return false;
+    }
+    if (m.periods != 2) {
+        print_msg("\a\aError: Dotted format: must have 2 periods: [s][D]DD.MM.[F*]\n"
+                  "\tor DMC format must have at least one of [DdMmCc] identifiers\n");
+        return false;
+    }
+    return true;
+}
+
+// The notation the marks tell, once they fit it; false after the message.
+bool notation_of(const char *text, angle_format *format, bool *south_west)
+{
+    const angle_marks m = count_marks(text);
+    if (m.minus > 1) {
+        print_msg("\a\aError: too man minus signs: %d: only one is allowed\n", m.minus);
+        return false;
+    }
+    if (m.colons > 0) {
+        *format = format_colon;
+        return colon_marks_fit(m);
+    }
+    if (m.letters > 0) {
+        *format = format_dmc;
+        return dmc_marks_fit(text, m, south_west);
+    }
+    *format = format_dotted;
+    return dotted_marks_fit(m);
+}
+
+void read_colon(const char *text, angle_parts *a)
+{
+    const char *first = std::strchr(text, ':');
+    const char *second = std::strchr(first + 1, ':');
+    a->deg = static_cast<float>(read_integer(text));
+    a->degrees_minus = begins_with_minus(text);
+    a->min = static_cast<float>(read_integer(first + 1));
+    a->sec = static_cast<float>(read_decimal(second + 1));
+}
+
+void read_dotted(const char *text, angle_parts *a)
+{
+    // The minutes reading runs on through the second period: its digits
+    // are the fraction of the minutes.
+    const char *first = std::strchr(text, '.');
+    a->deg = static_cast<float>(read_integer(text));
+    a->degrees_minus = begins_with_minus(text);
+    a->min = static_cast<float>(read_decimal(first + 1));
+}
+
+// The degrees field of DMC, from field up to its letter at end.
+bool read_dmc_degrees(const char *field, const char *end, angle_parts *a)
+{
+    // A copy of the field alone, so nothing from the letter on is read.
+    size_t length = static_cast<size_t>(end - field);
+    if (length > degrees_text_max) {
+        print_msg("\a\aError: DMC format: degrees text longer than %d characters\n", degrees_text_max);
+        return false;
+    }
+    char degrees_text[degrees_text_max + 1];
+    std::memcpy(degrees_text, field, length);
+    degrees_text[length] = '\0';
+    a->deg = static_cast<float>(read_decimal(degrees_text));
+    a->degrees_minus = begins_with_minus(degrees_text);
+    return true;
+}
+
+// One component of DMC, once: the value before its letter.
+bool read_dmc_once(const char *field, bool *have, const char *name, float *value)
+{
+    if (*have) {
+        print_msg("\a\aError: DMC format: already have %s (%f)\n", name, static_cast<double>(*value));
+        return false;
+    }
+    *value = static_cast<float>(read_decimal(field));
+    *have = true;
+    return true;
+}
+
+bool read_dmc(const char *text, angle_parts *a)
+{
+    bool have_deg = false, have_min = false, have_sec = false;
+    const char *field = text;
+    const char *p = text;
+    for (; *p != '\0'; p++) {
+        char c = *p;
+        bool read = true;
+        if (c == 'D' || c == 'd') {
+            if (have_deg) {
+                print_msg("\a\aError: DMC format: already have degrees (%f)\n", static_cast<double>(a->deg));
+                return false;
+            }
+            read = read_dmc_degrees(field, p, a);
+            have_deg = true;
+        } else if (c == 'M' || c == 'm') {
+            read = read_dmc_once(field, &have_min, "minutes", &a->min);
+        } else if (c == 'C' || c == 'c') {
+            read = read_dmc_once(field, &have_sec, "seconds", &a->sec);
+        } else if (!is_north_east(c) && !is_south_west(c)) {
+            if (!(is_digit(c) || is_blank(c) || c == '+' || c == '-' || c == '.')) {
+                print_msg("\a\aError: DMC format: invalid char: %s (0x%02x)\n", shown_part(p, 1),
+                          static_cast<unsigned>(static_cast<unsigned char>(c)));
+                return false;
+            }
+            continue;
+        }
+        if (!read)
+            return false;
+        field = p + 1;
+    }
+    if (field != p) {
+        print_msg("\a\aInternal Error: pointer mismatch\n");
+        return false;
+    }
+    return true;
+}
+
+bool read_parts(const char *text, angle_format format, angle_parts *a)
+{
+    switch (format) {
+    case format_colon:
+        read_colon(text, a);
+        return true;
+    case format_dotted:
+        read_dotted(text, a);
+        return true;
+    case format_dmc:
+        return read_dmc(text, a);
+    }
+    return true;
+}
+
+bool parts_in_range(const angle_parts &a)
+{
+    if (!(a.sec > -60.0f && a.sec < 60.0f)) {
+        print_msg("\a\aError: sec %f is out of range [0..59.99]\n", static_cast<double>(a.sec));
+        return false;
+    }
+    if (!(a.min > -60.0f && a.min < 60.0f)) {
+        print_msg("\a\aError: min %f is out of range [0..59.99]\n", static_cast<double>(a.min));
+        return false;
+    }
+    return true;
+}
+
+// Decimal degrees of the parts, or angle_error after the message.
+double degrees_of(angle_parts a, bool south_west)
+{
+    if (south_west)
+        a.deg = -a.deg;
+    // A zero degrees value keeps the sign written on it or given by S or W.
+    bool negative = a.deg < 0.0f || (a.deg == 0.0f && (south_west || a.degrees_minus));
+    double fraction = static_cast<double>(a.min) / 60.0 + static_cast<double>(a.sec) / 3600.0;
+    double deg = static_cast<double>(a.deg);
+    double result = negative ? deg - fraction : deg + fraction;
+    if (!(result >= -360.0 && result <= 360.0)) {
+        print_msg("\a\aError: deg %f is out of range [-180..180]\n", result);
+        return angle_error;
+    }
+    return result;
+}
+
 } // namespace
 
 double dmctodeg(const char *text)
@@ -88,180 +327,14 @@ double dmctodeg(const char *text)
         print_msg("dmctodeg: Error: invalid param inp\n");
         return angle_error;
     }
-
-    int minus = 0, colons = 0, periods = 0, letters = 0;
-    for (const char *p = text; *p != '\0'; p++) {
-        if (*p == '-')
-            minus++;
-        else if (*p == ':')
-            colons++;
-        else if (*p == '.')
-            periods++;
-        else if (is_letter(*p))
-            letters++;
-    }
-
-    bool south_west = false;
     angle_format format;
-    if (minus > 1) {
-        print_msg("\a\aError: too man minus signs: %d: only one is allowed\n", minus);
+    bool south_west = false;
+    if (!notation_of(text, &format, &south_west))
         return angle_error;
-    }
-    if (colons > 0) {
-        if (colons != 2) {
-            print_msg("\a\aError: Colon format: must have 2 colons: [s][D]DD:MM:SS[.F*]\n");
-            return angle_error;
-        }
-        if (periods > 1) {
-            print_msg("\a\aError: Colon format: too many periods: [s][D]DD:MM:SS[.F*]\n");
-            return angle_error;
-        }
-        if (letters > 0) {
-            print_msg("\a\aError: Colon format: has alpha characters: [s][D]DD:MM:SS[.F*]\n");
-            return angle_error;
-        }
-        format = format_colon;
-    } else if (letters > 0) {
-        if (std::strpbrk(text, "DdMmCc") == nullptr) {
-            print_msg("\a\aError: DMC format must have at least one of [DdMmCc] identifiers\n"
-                      "\tor Dotted format: found illegal character: [s][D]DD.MM.[F*]\n");
-            return angle_error;
-        }
-        char north_east = 0, south_west_char = 0;
-        for (const char *p = text; *p != '\0'; p++) {
-            if (north_east == 0 && is_north_east(*p))
-                north_east = *p;
-            if (south_west_char == 0 && is_south_west(*p))
-                south_west_char = *p;
-        }
-        if (minus > 0 && (north_east != 0 || south_west_char != 0)) {
-            const char given[2] = {north_east != 0 ? north_east : south_west_char, '\0'};
-            print_msg("\a\aError: DMC format: both minus (-) and direction char %s cannot be specified\n",
-                      shown(given));
-            return angle_error;
-        }
-        if (north_east != 0 && south_west_char != 0) {
-            const char first[2] = {north_east, '\0'};
-            const char second[2] = {south_west_char, '\0'};
-            print_msg("\a\aError: DMC format: both direction chars %s and %s cannot be specified\n",
-                      shown(first), shown(second));
-            return angle_error;
-        }
-        south_west = south_west_char != 0;
-        format = format_dmc;
-    } else {
-        if (periods == 0) {
-            print_msg("\a\aError: Unrecognized format: must be one of Dotted, Colon or DMC\n");
-            return angle_error;
-        }
-        if (periods != 2) {
-            print_msg("\a\aError: Dotted format: must have 2 periods: [s][D]DD.MM.[F*]\n"
-                      "\tor DMC format must have at least one of [DdMmCc] identifiers\n");
-            return angle_error;
-        }
-        format = format_dotted;
-    }
-
-    // Each component carries the sign written on it.
-    float deg = 0.0f, min = 0.0f, sec = 0.0f;
-    bool degrees_minus = false;
-
-    switch (format) {
-    case format_colon: {
-        const char *first = std::strchr(text, ':');
-        const char *second = std::strchr(first + 1, ':');
-        deg = static_cast<float>(read_integer(text));
-        degrees_minus = begins_with_minus(text);
-        min = static_cast<float>(read_integer(first + 1));
-        sec = static_cast<float>(read_decimal(second + 1));
-        break;
-    }
-    case format_dotted: {
-        // The minutes reading runs on through the second period: its digits
-        // are the fraction of the minutes.
-        const char *first = std::strchr(text, '.');
-        deg = static_cast<float>(read_integer(text));
-        degrees_minus = begins_with_minus(text);
-        min = static_cast<float>(read_decimal(first + 1));
-        break;
-    }
-    case format_dmc: {
-        bool have_deg = false, have_min = false, have_sec = false;
-        const char *field = text;
-        const char *p = text;
-        for (; *p != '\0'; p++) {
-            char c = *p;
-            if (c == 'D' || c == 'd') {
-                if (have_deg) {
-                    print_msg("\a\aError: DMC format: already have degrees (%f)\n", static_cast<double>(deg));
-                    return angle_error;
-                }
-                // A copy of the field alone, so nothing from the letter on is read.
-                size_t length = static_cast<size_t>(p - field);
-                if (length > degrees_text_max) {
-                    print_msg("\a\aError: DMC format: degrees text longer than %d characters\n",
-                              degrees_text_max);
-                    return angle_error;
-                }
-                char degrees_text[degrees_text_max + 1];
-                std::memcpy(degrees_text, field, length);
-                degrees_text[length] = '\0';
-                deg = static_cast<float>(read_decimal(degrees_text));
-                degrees_minus = begins_with_minus(degrees_text);
-                have_deg = true;
-                field = p + 1;
-            } else if (c == 'M' || c == 'm') {
-                if (have_min) {
-                    print_msg("\a\aError: DMC format: already have minutes (%f)\n", static_cast<double>(min));
-                    return angle_error;
-                }
-                min = static_cast<float>(read_decimal(field));
-                have_min = true;
-                field = p + 1;
-            } else if (c == 'C' || c == 'c') {
-                if (have_sec) {
-                    print_msg("\a\aError: DMC format: already have seconds (%f)\n", static_cast<double>(sec));
-                    return angle_error;
-                }
-                sec = static_cast<float>(read_decimal(field));
-                have_sec = true;
-                field = p + 1;
-            } else if (is_north_east(c) || is_south_west(c)) {
-                field = p + 1;
-            } else if (!(is_digit(c) || is_blank(c) || c == '+' || c == '-' || c == '.')) {
-                print_msg("\a\aError: DMC format: invalid char: %s (0x%02x)\n", shown_part(p, 1),
-                          static_cast<unsigned>(static_cast<unsigned char>(c)));
-                return angle_error;
-            }
-        }
-        if (field != p) {
-            print_msg("\a\aInternal Error: pointer mismatch\n");
-            return angle_error;
-        }
-        break;
-    }
-    }
-
-    if (!(sec > -60.0f && sec < 60.0f)) {
-        print_msg("\a\aError: sec %f is out of range [0..59.99]\n", static_cast<double>(sec));
+    angle_parts parts{};
+    if (!read_parts(text, format, &parts) || !parts_in_range(parts))
         return angle_error;
-    }
-    if (!(min > -60.0f && min < 60.0f)) {
-        print_msg("\a\aError: min %f is out of range [0..59.99]\n", static_cast<double>(min));
-        return angle_error;
-    }
-
-    if (south_west)
-        deg = -deg;
-    // A zero degrees value keeps the sign written on it or given by S or W.
-    bool negative = deg < 0.0f || (deg == 0.0f && (south_west || degrees_minus));
-    double fraction = static_cast<double>(min) / 60.0 + static_cast<double>(sec) / 3600.0;
-    double result = negative ? static_cast<double>(deg) - fraction : static_cast<double>(deg) + fraction;
-    if (!(result >= -360.0 && result <= 360.0)) {
-        print_msg("\a\aError: deg %f is out of range [-180..180]\n", result);
-        return angle_error;
-    }
-    return result;
+    return degrees_of(parts, south_west);
 }
 
 namespace {

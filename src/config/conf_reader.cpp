@@ -2,7 +2,6 @@
 
 #include "angles/angles.h"
 #include "config/conf_check.h"
-#include "config/conf_image.h"
 #include "config/conf_keywords.h"
 #include "ground/console.h"
 #include "ground/hints.h"
@@ -10,6 +9,7 @@
 #include "ground/shown.h"
 #include "ground/state.h"
 #include "ground/words.h"
+#include "image/conf_image.h"
 #include "link/baud.h"
 
 #include <cerrno>

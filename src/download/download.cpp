@@ -1,10 +1,10 @@
 #include "download/download.h"
 
-#include "config/conf_image.h"
 #include "download/packet.h"
 #include "ground/console.h"
 #include "ground/interrupt.h"
 #include "ground/state.h"
+#include "image/conf_image.h"
 #include "link/port.h"
 #include "rules/rule_table.h"
 

@@ -1,10 +1,10 @@
 #include "link/connect.h"
 
-#include "config/conf_image.h"
 #include "ground/console.h"
 #include "ground/hints.h"
 #include "ground/interrupt.h"
 #include "ground/state.h"
+#include "image/conf_image.h"
 #include "link/hexdump.h"
 #include "link/port.h"
 

@@ -91,70 +91,76 @@ int open_port(const char *name, int rate)
     return port_ok;
 }
 
-int set_comm_prop(const char *name, int rate)
-{
-    if (name == nullptr) {
-        print_msg("set_comm_prop: Error: port null argument\n");
-        return port_null_name;
-    }
-    if (get_baud(rate) == nullptr) {
-        print_msg("\a\aError: Invalid baud rate %ld\n", static_cast<long>(rate));
-        return port_bad_rate;
-    }
+namespace {
 
+// The driver's property record in a buffer as long as the driver wants;
+// *prop is what to free, also after a failure.
+int query_properties(const char *name, sys_comm_prop **prop)
+{
     // First query: how long a record the driver wants.
-    sys_comm_prop *prop = static_cast<sys_comm_prop *>(std::calloc(1, sizeof(sys_comm_prop)));
-    if (prop == nullptr) {
+    *prop = static_cast<sys_comm_prop *>(std::calloc(1, sizeof(sys_comm_prop)));
+    if (*prop == nullptr) {
         print_msg("\a\aError: could not malloc comm properties buffer for port %s: %s\n", name,
                   sys_error_text());
-        return refuse(nullptr, port_no_memory);
+        return port_no_memory;
     }
-    prop->wPacketLength = sizeof(sys_comm_prop);
-    if (sys_get_properties(port_handle, prop) != 0) {
+    (*prop)->wPacketLength = sizeof(sys_comm_prop);
+    if (sys_get_properties(port_handle, *prop) != 0) {
         print_msg("\a\aError: could not get comm properties for port %s: %s\n", name, sys_error_text());
-        return refuse(prop, port_no_properties);
+        return port_no_properties;
     }
     // Some drivers answer with less than the record itself; never hand over
     // a buffer the query could overrun.
-    const size_t length = std::max<size_t>(prop->wPacketLength, sizeof(sys_comm_prop));
-    std::free(prop);
+    const size_t length = std::max<size_t>((*prop)->wPacketLength, sizeof(sys_comm_prop));
+    std::free(*prop);
 
-    prop = static_cast<sys_comm_prop *>(std::calloc(1, length));
-    if (prop == nullptr) {
+    *prop = static_cast<sys_comm_prop *>(std::calloc(1, length));
+    if (*prop == nullptr) {
         print_msg("\a\aError: could not malloc comm properties buffer for port %s: %s\n", name,
                   sys_error_text());
-        return refuse(nullptr, port_no_memory_again);
+        return port_no_memory_again;
     }
-    prop->wPacketLength = static_cast<uint16_t>(length);
-    prop->dwProvSpec1 = sys_commprop_initialized;
-    if (sys_get_properties(port_handle, prop) != 0) {
+    (*prop)->wPacketLength = static_cast<uint16_t>(length);
+    (*prop)->dwProvSpec1 = sys_commprop_initialized;
+    if (sys_get_properties(port_handle, *prop) != 0) {
         print_msg("\a\aError: could not get comm properties for port %s: %s\n", name, sys_error_text());
-        return refuse(prop, port_no_properties_again);
+        return port_no_properties_again;
     }
+    return port_ok;
+}
 
+// The port can be set to what the device speaks: 8 data bits, no parity,
+// 1 stop bit, and time-outs.
+int properties_fit(const char *name, const sys_comm_prop *prop)
+{
     if ((prop->dwSettableParams & required_params) != required_params) {
         print_msg("\a\aError: required comm properties for port %s not settable: Settable Params 0x%08x\n",
                   name, static_cast<unsigned>(prop->dwSettableParams));
-        return refuse(prop, port_params_fixed);
+        return port_params_fixed;
     }
     if ((prop->wSettableData & sys_databits_8) == 0) {
         print_msg("\a\aError: 8 data bits comm properties for port %s not settable: Settable Data 0x%04x\n",
                   name, static_cast<unsigned>(prop->wSettableData));
-        return refuse(prop, port_data_bits_fixed);
+        return port_data_bits_fixed;
     }
     if ((prop->wSettableStopParity & required_stop_parity) != required_stop_parity) {
         print_msg("\a\aError: 1 stop bit, no parity comm properties for port %s not settable: "
                   "Settable Stop & Parity 0x%04x\n",
                   name, static_cast<unsigned>(prop->wSettableStopParity));
-        return refuse(prop, port_stop_parity_fixed);
+        return port_stop_parity_fixed;
     }
     if ((prop->dwProvCapabilities & required_timeouts) != required_timeouts) {
         print_msg("\a\aError: timeouts comm properties for port %s not settable: Settable Prov Cap 0x%08x\n",
                   name, static_cast<unsigned>(prop->dwProvCapabilities));
-        return refuse(prop, port_timeouts_fixed);
+        return port_timeouts_fixed;
     }
-    std::free(prop);
+    return port_ok;
+}
 
+// The line's settings as they are, changed to the rate and 8N1 without
+// handshaking, and set.
+int set_line(const char *name, int rate)
+{
     if (sys_get_line(port_handle, &port_line) != 0) {
         print_msg("\a\aError: could not get the comm state for port %s: %s\n", name, sys_error_text());
         return refuse(nullptr, port_no_line);
@@ -175,6 +181,31 @@ int set_comm_prop(const char *name, int rate)
         print_msg("\a\aError: could not set the comm state for port %s: %s\n", name, sys_error_text());
         return refuse(nullptr, port_line_refused);
     }
+    return port_ok;
+}
+
+} // namespace
+
+int set_comm_prop(const char *name, int rate)
+{
+    if (name == nullptr) {
+        print_msg("set_comm_prop: Error: port null argument\n");
+        return port_null_name;
+    }
+    if (get_baud(rate) == nullptr) {
+        print_msg("\a\aError: Invalid baud rate %ld\n", static_cast<long>(rate));
+        return port_bad_rate;
+    }
+    sys_comm_prop *prop = nullptr;
+    int result = query_properties(name, &prop);
+    if (result == port_ok)
+        result = properties_fit(name, prop);
+    if (result != port_ok)
+        return refuse(prop, result);
+    std::free(prop);
+    result = set_line(name, rate);
+    if (result != port_ok)
+        return result;
     if (trace_file != nullptr)
         trace_event("%s rate %ld, 8 data bits, no parity, 1 stop bit", name, static_cast<long>(rate));
     return port_ok;

@@ -1,6 +1,6 @@
 #include "map/map_model.h"
 
-#include "config/conf_image.h"
+#include "image/conf_image.h"
 #include "ground/lines.h"
 #include "map/land_data.h"
 

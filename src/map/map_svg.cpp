@@ -4,7 +4,7 @@
 
 #include "map/map_draw.h"
 
-#include "config/conf_image.h"
+#include "image/conf_image.h"
 #include "map/land_data.h"
 #include "map/map_model.h"
 #include "map/map_out.h"

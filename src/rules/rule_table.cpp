@@ -1,8 +1,8 @@
 #include "rules/rule_table.h"
 
-#include "config/conf_image.h"
 #include "ground/console.h"
 #include "ground/shown.h"
+#include "image/conf_image.h"
 
 #include <cstdio>
 #include <cstring>

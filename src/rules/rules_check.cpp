@@ -1,12 +1,12 @@
 #include "rules/rules_check.h"
 
 #include "angles/angles.h"
-#include "config/conf_image.h"
 #include "ground/console.h"
 #include "ground/lines.h"
 #include "ground/shown.h"
 #include "ground/warnings.h"
 #include "ground/words.h"
+#include "image/conf_image.h"
 #include "rules/rule_table.h"
 #include "rules/rules_reader.h"
 

@@ -1,13 +1,13 @@
 #include "rules/rules_reader.h"
 
 #include "angles/angles.h"
-#include "config/conf_image.h"
 #include "ground/console.h"
 #include "ground/hints.h"
 #include "ground/lines.h"
 #include "ground/shown.h"
 #include "ground/state.h"
 #include "ground/words.h"
+#include "image/conf_image.h"
 #include "rules/rule_table.h"
 #include "rules/rules_check.h"
 
@@ -252,7 +252,7 @@ const char lon_end[] = "\t,#/;";
 // record's third and fourth values; the rule is stored when both are good.
 int position_tail(const angle_arg &lat_arg, const angle_arg &lon_arg)
 {
-    double lat, lon;
+    double lat = 0, lon = 0;
     int rc = read_angle(lat_arg, &lat);
     if (rc)
         return rc;
@@ -373,8 +373,8 @@ int implicit_rule()
     return 0;
 }
 
-// One line already in line_buf: 0 when it is accepted or skipped.
-int process_line(int length)
+// A line the reader can take: no NUL byte, no carriage return alone.
+int line_bytes_fit(int length)
 {
     int before_cr = 0;
     switch (line_fault_of(length, &before_cr)) {
@@ -389,12 +389,12 @@ int process_line(int length)
     case line_sound:
         break;
     }
-    line_words_begin();
+    return 0;
+}
 
-    char *word = line_word(" \t,");
-    if (word == nullptr || std::strchr(comment_chars, word[0]) != nullptr)
-        return 0;
-
+// The line's first word, drop or pass, into action_code.
+int take_action(const char *word)
+{
     const rule_action_row *action = nullptr;
     for (const rule_action_row &row : rule_actions)
         if (strcasecmp(word, row.word) == 0) {
@@ -412,8 +412,14 @@ int process_line(int length)
         return rr_action_not_handled;
     }
     action_code = static_cast<uint8_t>(action->code);
+    return 0;
+}
 
-    word = line_word(" \t,");
+// The command word after the action, while the table has room: its row in
+// rule_cmds in *found.
+int take_command(int *found)
+{
+    char *word = line_word(" \t,");
     if (word == nullptr)
         return fail(rr_missing_arguments, "missing arguments");
     if (std::strchr(comment_chars, word[0]) != nullptr)
@@ -426,24 +432,29 @@ int process_line(int length)
     }
 
     int matches;
-    int found = prefix_lookup(word, rule_cmds, &rule_cmd_row::name, &matches);
-    if (found == prefix_ambiguous) {
-        print_msg("\a\aError: %s[%d]: Ambiguous command: %d:\n%s\n", shown(file_name), static_cast<int>(line_number),
-                  matches, shown(line_copy));
+    *found = prefix_lookup(word, rule_cmds, &rule_cmd_row::name, &matches);
+    if (*found == prefix_ambiguous) {
+        print_msg("\a\aError: %s[%d]: Ambiguous command: %d:\n%s\n", shown(file_name),
+                  static_cast<int>(line_number), matches, shown(line_copy));
         return rr_bad_command;
     }
-    if (found == prefix_none) {
-        print_msg("\a\aError: %s[%d]: command %s invalid:\n%s\n", shown(file_name), static_cast<int>(line_number),
-                  shown(word), shown(line_copy));
+    if (*found == prefix_none) {
+        print_msg("\a\aError: %s[%d]: command %s invalid:\n%s\n", shown(file_name),
+                  static_cast<int>(line_number), shown(word), shown(line_copy));
         return rr_bad_command;
     }
+    return 0;
+}
 
-    switch (rule_cmds[found].code) {
+// The rest of the line, by the command's kind.
+int run_rule(int kind)
+{
+    switch (kind) {
     case kind_implicit:
         return implicit_rule();
     case kind_destin:
     case kind_source:
-        return call_rule(static_cast<uint8_t>(rule_cmds[found].code));
+        return call_rule(static_cast<uint8_t>(kind));
     case kind_circle:
         return circle_rule();
     case kind_compass:
@@ -457,6 +468,23 @@ int process_line(int length)
                   static_cast<int>(line_number), shown(line_copy));
         return rr_kind_not_handled;
     }
+}
+
+// One line already in line_buf: 0 when it is accepted or skipped.
+int process_line(int length)
+{
+    if (int rc = line_bytes_fit(length))
+        return rc;
+    line_words_begin();
+    char *word = line_word(" \t,");
+    if (word == nullptr || std::strchr(comment_chars, word[0]) != nullptr)
+        return 0;
+    if (int rc = take_action(word))
+        return rc;
+    int found;
+    if (int rc = take_command(&found))
+        return rc;
+    return run_rule(rule_cmds[found].code);
 }
 
 } // namespace

@@ -1,12 +1,12 @@
 #include "shell/checks.h"
 
 #include "config/conf_check.h"
-#include "config/conf_image.h"
 #include "config/conf_reader.h"
 #include "firmware/firmware.h"
 #include "firmware/inhex_check.h"
 #include "ground/console.h"
 #include "ground/shown.h"
+#include "image/conf_image.h"
 #include "rules/rules_check.h"
 #include "ground/state.h"
 #include "map/map.h"
@@ -168,15 +168,15 @@ std::FILE *open_map(const char *name)
     return file;
 }
 
-int finish_map(std::FILE *file, const cli_options *opts, int status)
+int finish_map(std::FILE *file, const char *map_name, const cli_check *checks, int count, int status)
 {
     map_source source = {};
     const char *station_file = nullptr;
-    for (int i = 0; i < opts->check_count; i++) {
-        if (opts->checks[i].kind == check_rules)
-            source.rules_file = opts->checks[i].file;
-        if (opts->checks[i].kind == check_config)
-            station_file = opts->checks[i].file;
+    for (int i = 0; i < count; i++) {
+        if (checks[i].kind == check_rules)
+            source.rules_file = checks[i].file;
+        if (checks[i].kind == check_config)
+            station_file = checks[i].file;
     }
     source.rules_read = rules_stored();
     source.check_passed = rules_processed != 0;
@@ -185,14 +185,14 @@ int finish_map(std::FILE *file, const cli_options *opts, int status)
     source.station_known = station_file != nullptr && conf_processed != 0;
     source.no_station_why = station_file == nullptr ? "no station file (give --check-config)"
                                                     : "the station file failed its check";
-    bool written = map_write(file, map_format_of(opts->map), &source);
+    bool written = map_write(file, map_format_of(map_name), &source);
     int error = errno;
     if (std::fclose(file) != 0 && written) {
         written = false;
         error = errno;
     }
     if (!written) {
-        std::fprintf(stderr, "%s: cannot write the map %s: %s\n", program_name, opts->map, std::strerror(error));
+        std::fprintf(stderr, "%s: cannot write the map %s: %s\n", program_name, map_name, std::strerror(error));
         if (status == 0)
             status = exit_check_failed;
     }

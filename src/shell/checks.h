@@ -1,6 +1,17 @@
 #pragma once
 
-#include "shell/options.h"
+// The file checks of the command line: each file read as its command reads it.
+
+enum cli_check_kind { check_config, check_rules, check_firmware };
+
+// A file to check, with the reader of its kind.
+struct cli_check {
+    int kind; // cli_check_kind
+    const char *file;
+};
+
+// The exit status of checks where a file failed.
+constexpr int exit_check_failed = 2;
 
 // Runs the checks of the command line in their order, each file read by the
 // reader of its command with that command's messages, on the state a fresh
@@ -16,6 +27,7 @@ int run_checks(const cli_check *checks, int count, bool strict);
 #include <cstdio>
 std::FILE *open_map(const char *name);
 
-// Draws the rules file that was checked into file and closes it; the
-// status of the run, status itself unless the map could not be written.
-int finish_map(std::FILE *file, const cli_options *opts, int status);
+// Draws the rules file among the checks into file, a map of the kind that
+// map_name's ending names, and closes it; the status of the run, status
+// itself unless the map could not be written.
+int finish_map(std::FILE *file, const char *map_name, const cli_check *checks, int count, int status);

@@ -1,7 +1,7 @@
 #pragma once
 
-// The top of the utility: the command table, the prompt loop and the
-// dispatch of each command code to its handler.
+// The top of the utility: the command table, the command summary and the
+// command code of a line.
 
 extern const char version_text[];
 
@@ -48,14 +48,6 @@ constexpr int code_refused = -2;
 // begun; code_none or code_refused.
 int command_code();
 
-// What a command line comes to: the prompt goes on after it did its work or
-// after it failed, or the run ends.
-enum cmd_result {
-    cmd_go_on,
-    cmd_end_run, // exit, quit or x
-    cmd_failed,  // see fail_table
-};
-
 // What makes each command fail; the help, the manual and the README say the same.
 struct fail_row {
     int code;
@@ -64,39 +56,3 @@ struct fail_row {
 };
 extern const fail_row fail_table[];
 extern const int fail_rows;
-
-// Runs one command line already in cmd_line.
-cmd_result run_command_line();
-
-// Takes a line just read into cmd_line (without its line end) as the prompt
-// does: the "." rule applied, then runs it.
-cmd_result take_command_line();
-
-// Why a command line is refused before any of it runs: read_command_line's
-// console_too_long or console_nul_byte, in words ("a command is longer than
-// 255 characters"). -c refuses its lines with the same words.
-const char *command_refusal(int read_result);
-
-// The exit statuses of the prompt loop and of the command-line commands.
-constexpr int exit_ok = 0;             // exit, quit or x; every command done
-constexpr int exit_end_of_input = 1;   // standard input ended at the prompt
-constexpr int exit_command_failed = 4; // a command failed under --bail or -c
-
-// Prints "Command> " and reads the line into cmd_line: what
-// read_command_line returns. The one place the prompt reads.
-int prompt_read_line();
-
-// The prompt loop; returns the exit status. With bail, the first command
-// that fails ends it with exit_command_failed, and the end of input is 0.
-int shell_loop(bool bail);
-
-// Runs each line as typed at the prompt, without a prompt; the first that
-// fails ends the run with exit_command_failed.
-int run_lines(const char *const *lines, int count);
-
-// The end of a run that an interrupt stopped: the port closed and its lock
-// removed; the exit status 128 + the signal's number.
-int end_interrupted();
-
-// The handler of each command code.
-cmd_result dispatch(int code);

@@ -1,9 +1,11 @@
+#include "shell/dispatch.h"
+
 #include "angles/angles.h"
-#include "config/conf_image.h"
 #include "config/conf_reader.h"
 #include "download/download.h"
 #include "firmware/firmware.h"
 #include "ground/console.h"
+#include "image/conf_image.h"
 #include "link/connect.h"
 #include "rules/rule_table.h"
 #include "rules/rules_reader.h"

@@ -2,6 +2,7 @@
 #include "link/trace.h"
 #include "shell/commands.h"
 #include "shell/options.h"
+#include "shell/prompt.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,5 @@
 #include "shell/options.h"
 
-#include "config/conf_image.h"
 #include "download/download.h"
 #include "dz_version.h"
 #include "ground/console.h"
@@ -8,6 +7,7 @@
 #include "ground/interrupt.h"
 #include "ground/shown.h"
 #include "ground/state.h"
+#include "image/conf_image.h"
 #include "link/port_list.h"
 #include "link/trace.h"
 #include "map/map.h"
@@ -16,6 +16,7 @@
 #ifndef _WIN32
 #include "shell/completion.h"
 #endif
+#include "shell/prompt.h"
 
 #include <getopt.h>
 #ifdef _WIN32
@@ -348,7 +349,7 @@ int run_options(const cli_options *opts)
     console_explain = true;
     console_plain = !isatty(1);
     int status = run_checks(opts->checks, opts->check_count, opts->strict);
-    return map != nullptr ? finish_map(map, opts, status) : status;
+    return map != nullptr ? finish_map(map, opts->map, opts->checks, opts->check_count, status) : status;
 }
 
 int run_session(const cli_options *opts)

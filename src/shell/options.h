@@ -3,18 +3,13 @@
 // The utility's command line. With no arguments it goes straight to the
 // prompt; the options do their work before it, or instead of it.
 
-// Every option the command line sets, in one record. A new option is a new
-// field here and a new row in options.cpp's table.
-enum cli_check_kind { check_config, check_rules, check_firmware };
+#include "shell/checks.h"
 
-// A file to check, with the reader of its kind.
-struct cli_check {
-    int kind; // cli_check_kind
-    const char *file;
-};
 constexpr int cli_max_checks = 32;
 constexpr int cli_max_commands = 64;
 
+// Every option the command line sets, in one record. A new option is a new
+// field here and a new row in options.cpp's table.
 struct cli_options {
     bool help;                        // --help
     bool version;                     // --version
@@ -30,10 +25,8 @@ struct cli_options {
     const char *map;                  // --map FILE: the rules checked, drawn; nullptr for none
 };
 
-// The exit status of a command line that is refused, and of checks where a
-// file failed.
+// The exit status of a command line that is refused.
 constexpr int exit_usage = 2;
-constexpr int exit_check_failed = 2;
 
 // Parses argv into *opts. Returns 0 when the command line is good; otherwise
 // prints what is wrong and a usage line on standard error and returns

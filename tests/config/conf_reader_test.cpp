@@ -1,7 +1,7 @@
 #include "config/conf_reader.h"
 
-#include "config/conf_image.h"
 #include "ground/state.h"
+#include "image/conf_image.h"
 #include "support/failing_stream.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "config/conf_image.h"
 #include "download/download.h"
 #include "download/packet.h"
 #include "ground/state.h"
+#include "image/conf_image.h"
 #include "rules/rule_table.h"
 
 #include "support/bytes.h"

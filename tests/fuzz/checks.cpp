@@ -3,7 +3,7 @@
 
 #include "fuzz.h"
 
-#include "config/conf_image.h"
+#include "image/conf_image.h"
 #include "link/baud.h"
 #include "rules/rule_table.h"
 

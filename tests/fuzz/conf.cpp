@@ -5,9 +5,9 @@
 #include "fuzz.h"
 
 #include "config/conf_check.h"
-#include "config/conf_image.h"
 #include "config/conf_reader.h"
 #include "ground/state.h"
+#include "image/conf_image.h"
 
 #include <cstring>
 

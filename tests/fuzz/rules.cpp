@@ -4,8 +4,8 @@
 
 #include "fuzz.h"
 
-#include "config/conf_image.h"
 #include "ground/state.h"
+#include "image/conf_image.h"
 #include "rules/rule_table.h"
 #include "rules/rules_check.h"
 #include "rules/rules_reader.h"

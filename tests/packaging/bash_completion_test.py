@@ -6,6 +6,7 @@ Usage: bash_completion_test.py COMPLETION_FILE UTILITY SIMULATOR [unittest argum
 """
 import os
 import shlex
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -14,16 +15,30 @@ import unittest
 FILE = EXE = SIM = None
 
 
-def complete(words, folder, path_extra=None):
+# What the completion itself runs from PATH.
+TOOLS = ('sed', 'tr', 'sort')
+
+
+def command_path(bin_dir, commands):
+    """A PATH of one folder that holds the commands given (name: program) and
+    the tools the completion needs, and nothing else: what the machine has
+    installed, or installs while the test runs (a package check elsewhere
+    puts diriduzede-sim in /usr/bin for a while), is no command here."""
+    for name, target in list(commands.items()) + [(t, shutil.which(t)) for t in TOOLS]:
+        os.symlink(target, os.path.join(bin_dir, name))
+    return bin_dir
+
+
+def complete(words, folder, path=None):
     """COMPREPLY for a command line given as its words, the last one under
-    completion, in folder."""
+    completion, in folder; path, if given, is the whole PATH."""
     env = dict(os.environ)
-    if path_extra:
-        env['PATH'] = path_extra + os.pathsep + env['PATH']
+    if path:
+        env['PATH'] = path
     function = '_diriduzede_sim' if os.path.basename(words[0]) == 'diriduzede-sim' else '_diriduzede'
     script = ('source %s\nCOMP_WORDS=(%s)\nCOMP_CWORD=%d\n%s\nprintf "%%s\\n" "${COMPREPLY[@]}"\n'
               % (shlex.quote(FILE), ' '.join(shlex.quote(w) for w in words), len(words) - 1, function))
-    r = subprocess.run(['bash', '--norc', '--noprofile', '-c', script], cwd=folder, env=env,
+    r = subprocess.run([shutil.which('bash'), '--norc', '--noprofile', '-c', script], cwd=folder, env=env,
                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
     if r.returncode != 0 or r.stderr:
         raise AssertionError('bash: %d %r' % (r.returncode, r.stderr))
@@ -99,13 +114,15 @@ class BashCompletion(unittest.TestCase):
             # After "--", the command it runs.
             (['--com', '1', '--', 'diriduzede-s'], ['diriduzede-sim']),
         ]
+        bin_dir = tempfile.TemporaryDirectory(prefix='dz-bash-bin-')
+        self.addCleanup(bin_dir.cleanup)
+        path = command_path(bin_dir.name, {'diriduzede-sim': SIM})
         every = complete([SIM, '--'], self.folder)
         self.assertIn('--', every)  # the end of the options, before the command
         self.assertIn('--fw-status', every)
         for words, expected in cases:
             with self.subTest(words=words):
-                self.assertEqual(complete([SIM] + words, self.folder,
-                                          path_extra=os.path.dirname(SIM)), expected)
+                self.assertEqual(complete([SIM] + words, self.folder, path), expected)
 
 
 def main():

@@ -1,4 +1,4 @@
-#include "config/conf_image.h"
+#include "image/conf_image.h"
 #include "rules/rule_table.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "angles/angles.h"
-#include "config/conf_image.h"
 #include "ground/state.h"
+#include "image/conf_image.h"
 #include "rules/rule_table.h"
 #include "rules/rules_reader.h"
 #include "support/failing_stream.h"

@@ -1,4 +1,5 @@
 #include "shell/commands.h"
+#include "shell/prompt.h"
 
 #include "ground/state.h"
 

@@ -8,10 +8,10 @@
 
 #include "fuzz.h"
 
-#include "config/conf_image.h"
 #include "ground/state.h"
+#include "image/conf_image.h"
 #include "rules/rule_table.h"
-#include "shell/commands.h"
+#include "shell/prompt.h"
 
 #include <cstdlib>
 #include <cstring>

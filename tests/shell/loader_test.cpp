@@ -3,7 +3,7 @@
 // them, so no line produces these: the scripted port stands in.
 
 #include "ground/state.h"
-#include "shell/commands.h"
+#include "shell/prompt.h"
 #include "support/fake_port.h"
 
 #include <gtest/gtest.h>

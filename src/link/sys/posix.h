@@ -1,5 +1,4 @@
-// What the POSIX backend's files share: the UUCP lock files, and the port
-// table's answer to whether this process holds a lock file already.
+// What the POSIX backend's files share: the UUCP lock files.
 
 #pragma once
 
@@ -22,9 +21,6 @@ bool lock_path_of(const char *device, char *lock, size_t size);
 lock_kind lock_look(const char *lock, int *pid);
 int lock_owner(const char *lock);
 bool process_lives(int pid);
-bool lock_take(const char *path, char *lock, size_t size, int *holder, int *make_error);
+bool lock_take(const char *path, bool held_here, char *lock, size_t size, int *holder, int *make_error);
 void lock_give_back(const char *lock);
 void process_name(int pid, char *name, size_t size);
-
-// True when one of this process's open ports holds the lock file lock.
-bool port_holds_lock(const char *lock);

@@ -140,6 +140,19 @@ sys_handle refuse_open(int fd, const char *lock, int code)
     return sys_invalid_handle;
 }
 
+// True when one of this process's open ports holds the lock file of the
+// device at path.
+bool port_holds_lock(const char *path)
+{
+    char lock[lock_path_size];
+    if (!lock_path_of(path, lock, sizeof lock))
+        return false;
+    for (const port_slot &s : slots)
+        if (s.used && std::strcmp(s.lock, lock) == 0)
+            return true;
+    return false;
+}
+
 // Closes every port still open, so that an exit puts their settings back
 // and leaves no lock file.
 void close_all_ports()
@@ -170,7 +183,7 @@ sys_handle sys_open(const char *path)
     struct stat st;
     if (stat(path, &st) == 0 && S_ISCHR(st.st_mode)) {
         int holder = 0;
-        if (!lock_take(path, lock, sizeof lock, &holder, &last_open.lock_error)) {
+        if (!lock_take(path, port_holds_lock(path), lock, sizeof lock, &holder, &last_open.lock_error)) {
             last_open.kind = open_failed_locked;
             last_open.pid = holder;
             std::snprintf(last_open.lock, sizeof last_open.lock, "%s", lock);
@@ -266,14 +279,6 @@ void sys_open_error_message(const char *name, const char *path, char *text, int 
         return;
     }
     std::snprintf(text, room, "%s (%s): %s", name, path, reason);
-}
-
-bool port_holds_lock(const char *lock)
-{
-    for (const port_slot &s : slots)
-        if (s.used && std::strcmp(s.lock, lock) == 0)
-            return true;
-    return false;
 }
 
 void sys_drop_locks()

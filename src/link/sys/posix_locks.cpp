@@ -86,14 +86,14 @@ bool process_lives(int pid)
 }
 
 // A live lock: another process, or this one holding the device on a handle
-// of its own (its exclusive lock then refuses the second open). *other is
-// set when something that is no lock file lies at its name.
-int lock_holder(const char *lock, bool *other)
+// of its own (held_here; its exclusive lock then refuses the second open).
+// *other is set when something that is no lock file lies at its name.
+int lock_holder(const char *lock, bool held_here, bool *other)
 {
     int pid = 0;
     *other = lock_look(lock, &pid) == lock_kind_other;
     if (pid == getpid())
-        return port_holds_lock(lock) ? pid : 0;
+        return held_here ? pid : 0;
     return process_lives(pid) ? pid : 0;
 }
 
@@ -106,13 +106,14 @@ bool lock_dir_unusable(int code)
 
 // Takes the lock file of the device at path, its name left in lock ("" when
 // none was taken: /var/lock is not writable, or this process holds it
-// already). False when another process holds it: lock then names its lock
-// file and holder its PID. *make_error is the reason a lock file could not
-// be made where one should have been (full or read-only /var/lock, a failed
-// write or link), 0 otherwise; lock_not_regular when something that is no
+// already, held_here: one of its open ports has that lock file). False when
+// another process holds it: lock then names its lock file and holder its PID.
+// *make_error is the reason a lock file could not be made where one should
+// have been (full or read-only /var/lock, a failed write or link), 0
+// otherwise; lock_not_regular when something that is no
 // regular file (a FIFO, a folder, a link) lies at the lock file's name. It
 // is left where it is: it may be another program's.
-bool lock_take(const char *path, char *lock, size_t size, int *holder_pid, int *make_error)
+bool lock_take(const char *path, bool held_here, char *lock, size_t size, int *holder_pid, int *make_error)
 {
     lock[0] = 0;
     *make_error = 0;
@@ -121,7 +122,7 @@ bool lock_take(const char *path, char *lock, size_t size, int *holder_pid, int *
         return true;
     const int me = getpid();
     bool other = false;
-    int holder = lock_holder(name, &other);
+    int holder = lock_holder(name, held_here, &other);
     if (other) {
         *make_error = lock_not_regular;
         return true;
@@ -158,7 +159,7 @@ bool lock_take(const char *path, char *lock, size_t size, int *holder_pid, int *
                 *make_error = errno;
                 break;
             }
-            holder = lock_holder(name, &other);
+            holder = lock_holder(name, held_here, &other);
             if (other) {
                 *make_error = lock_not_regular;
                 break;

@@ -1,4 +1,4 @@
-#include "config/conf_image.h"
+#include "image/conf_image.h"
 
 #include "ground/console.h"
 #include "ground/shown.h"
