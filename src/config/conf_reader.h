@@ -10,6 +10,3 @@ int conf_process(const char *file_name);
 
 // The reading itself, on a file that is open (the caller closes it).
 int conf_read(std::FILE *file, const char *file_name);
-
-// The configure command: file_name.
-handler_result cmd_configure();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "download/packet.h"
 #include "ground/hints.h"
 #include "ground/state.h"
 
@@ -31,22 +32,11 @@ enum dwn_result {
     dwn_interrupted = -6, // an interrupt between two packets; no message of its own
 };
 
-// What each result number of the download's messages means, by the family
-// that gives it: dwn_download's, dwn_write_pkt's and dwn_write_file's. The
-// line after such a message, --help and the manual say the same.
-struct dwn_meaning_family {
-    const char *messages; // the messages that carry these numbers
-    const result_meaning *rows;
-    int count;
-};
+// What each result number of the download's messages means (meanings.cpp):
+// dwn_download's here, the packets' in packet.h. The line after such a
+// message, --help and the manual say the same.
 extern const dwn_meaning_family dwn_meanings_download;
-extern const dwn_meaning_family dwn_meanings_packet;
-extern const dwn_meaning_family dwn_meanings_data;
 extern const dwn_meaning_family *const dwn_meaning_families[3];
-
-// The meaning line after a message with dwn_write_pkt's or dwn_write_file's result.
-void dwn_hint_packet(int result);
-void dwn_hint_data(int result);
 
 // Sends the whole sequence on the open port; dwn_ok when every packet was
 // acknowledged.

@@ -1,6 +1,5 @@
 #include "download/packet.h"
 
-#include "download/download.h"
 #include "ground/console.h"
 #include "ground/interrupt.h"
 #include "link/port.h"

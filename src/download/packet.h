@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ground/hints.h"
+
 #include <array>
 #include <cstdint>
 
@@ -66,3 +68,18 @@ enum dwn_file_result {
 // Sends length bytes as data packets of at most dwn_chunk payload bytes.
 // Returns length, or a dwn_file_result.
 int dwn_write_file(const void *bytes, int length);
+
+// What each result number of a family of messages means: dwn_write_pkt's
+// and dwn_write_file's here, dwn_download's in download.h (all defined in
+// meanings.cpp).
+struct dwn_meaning_family {
+    const char *messages; // the messages that carry these numbers
+    const result_meaning *rows;
+    int count;
+};
+extern const dwn_meaning_family dwn_meanings_packet;
+extern const dwn_meaning_family dwn_meanings_data;
+
+// The meaning line after a message with dwn_write_pkt's or dwn_write_file's result.
+void dwn_hint_packet(int result);
+void dwn_hint_data(int result);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "map/map.h"
+#include "map/map_source.h"
 #include "map/map_geo.h"
 #include "rules/rule_table.h"
 

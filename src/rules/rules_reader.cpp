@@ -9,7 +9,6 @@
 #include "ground/words.h"
 #include "image/conf_image.h"
 #include "rules/rule_table.h"
-#include "rules/rules_check.h"
 
 #include <cerrno>
 #include <cfloat>
@@ -546,22 +545,4 @@ int rules_process(const char *name)
     int rc = rules_read(in, name);
     std::fclose(in);
     return rc;
-}
-
-handler_result cmd_rules()
-{
-    char *name = next_word(",\t");
-    if (name == nullptr) {
-        print_msg("\a\aError: missing argument: file_name\n");
-        return handler_failed;
-    }
-    if (rules_process(name) != 0) {
-        print_msg("\a\aError: Rule processing failed\n");
-        return handler_failed;
-    }
-    // The file read; at a terminal and in the option modes it is looked
-    // over as the check does; what it finds does not fail the command.
-    if (console_explain)
-        rules_check(name);
-    return handler_done;
 }

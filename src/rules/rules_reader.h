@@ -26,6 +26,3 @@ int rules_last_line();
 // optional sign, digits with an optional fraction, an optional exponent; 0
 // when text does not begin with a number.
 size_t plain_number_length(const char *text);
-
-// The rules command.
-handler_result cmd_rules();

@@ -1,14 +1,14 @@
 #include "shell/dispatch.h"
 
 #include "angles/angles.h"
-#include "config/conf_reader.h"
+#include "config/conf_command.h"
 #include "download/download.h"
 #include "firmware/firmware.h"
 #include "ground/console.h"
 #include "image/conf_image.h"
 #include "link/connect.h"
 #include "rules/rule_table.h"
-#include "rules/rules_reader.h"
+#include "rules/rules_command.h"
 #include "shell/commands.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include "fuzz.h"
 
 #include "config/conf_check.h"
+#include "config/conf_command.h"
 #include "config/conf_reader.h"
 #include "ground/state.h"
 #include "image/conf_image.h"

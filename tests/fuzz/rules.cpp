@@ -8,6 +8,7 @@
 #include "image/conf_image.h"
 #include "rules/rule_table.h"
 #include "rules/rules_check.h"
+#include "rules/rules_command.h"
 #include "rules/rules_reader.h"
 
 #include <cstring>

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "ground/state.h"
+
+// The rules command: the file read, then, at a terminal and in the option
+// modes, looked over for warnings as the check does.
+handler_result cmd_rules();
