@@ -40,11 +40,13 @@ constexpr int fw_late_ms = 1000;
 // The longest the loader is taken to hold an answer back. The loader
 // answers each line it receives once, in turn, so a line sent again after a
 // time-out may be answered twice. Before the next line goes out every
-// sending of this one is answered, or has had this long (after the latest
-// status, with each unanswered line's time on the wire) to be: a status
-// that comes then can only answer the line under way. Three times the late
-// wait; a status later still is taken for one of the next line.
+// sending of this one is answered, or has had this long after the latest
+// status (with each unanswered line's time on the wire, and half a second
+// for a busy host or device) to be: a status that comes then can only
+// answer the line under way. Three times the late wait; a status later
+// still would be taken for one of the next line.
 constexpr int fw_answer_max_ms = 3000;
+constexpr int fw_answer_slack_ms = 500;
 
 // What the loader answers to a record line other than ACK, and what the
 // transfer does then: go on with the line sent again, or end with a result.
@@ -187,7 +189,7 @@ int fw_send(fw_run &run, fw_line &line)
 int fw_wait(const fw_line &line, bool just_sent, unsigned char *status)
 {
     if (!just_sent) {
-        const int ms = fw_answer_max_ms + 100 + line.unanswered * line_ms(line.len);
+        const int ms = fw_answer_max_ms + fw_answer_slack_ms + line.unanswered * line_ms(line.len);
         return read_port(port_name, status, 1, ms) > 0 ? 1 : 0;
     }
     // The 100 ms count from when the line has carried the record: a write

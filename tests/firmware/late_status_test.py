@@ -75,6 +75,13 @@ CASES = [
     ('late, then a refused line that must be sent again',
      ['--fw-delay', '1=1300,5=1300', '--fw-status', '3=0x12'], True, False,
      True, [b'Error: Firmware updating error: bad record checksum on Line 3, resending.'], [UNEXPECTED]),
+    # The second sending of the last line is answered after the utility gave
+    # it up (3.5 s after the first one's answer): an ACK only says the line
+    # is kept again, anything else leaves the device's state unknown.
+    ('a sending given up on, answered fatal after all', ['--fw-delay', '3=1500,4=4000', '--fw-status', '4=0x18'],
+     False, False, False, [timed_out(5), b'power cycle and try again'], [UNEXPECTED]),
+    ('a sending given up on, answered ACK after all', ['--fw-delay', '3=1500,4=4000'], False, False,
+     True, [timed_out(5)], [UNEXPECTED]),
     ('a long file: a late record, and the last line answered fatal late',
      ['--fw-delay', '100=1290,109=1200', '--fw-status', '109=0x18'], True, True,
      False, [timed_out(100), fatal(108)], []),
@@ -87,8 +94,8 @@ def run(args, work, opts, pace, name):
                           ['--com', '1', '--log', log, '--save-firmware', saved] + opts + ['--', args.exe],
                           input=b'firmware 1 %s\ny\n\nx\n' % name.encode(), cwd=work,
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
-    kept, last = fwtruth.device_record(saved, log)
-    return proc.stdout, proc.stderr, proc.returncode, kept, last
+    kept, answers = fwtruth.device_record(saved, log)
+    return proc.stdout, proc.stderr, proc.returncode, kept, answers
 
 
 def main():
@@ -110,8 +117,8 @@ def main():
                     f.write(HEX)
             with open(os.path.join(work, 'fw.hex'), 'rb') as f:
                 records = fwtruth.records(f.read())
-            out, err, status, kept, last = run(args, work, opts, pace, 'fw.hex')
-            errors = fwtruth.judge(records, kept, last, out)
+            out, err, status, kept, answers = run(args, work, opts, pace, 'fw.hex')
+            errors = fwtruth.judge(records, kept, answers, out)
             if success and (SUCCEEDED not in out or FAILED in out):
                 errors.append('no success')
             if not success and (SUCCEEDED in out or FAILED not in out):

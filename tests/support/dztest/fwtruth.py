@@ -31,6 +31,9 @@ SUCCEEDED = b'Firmware update succeeded!'
 FAILED = b'Error: Firmware update failed!'
 
 ANSWERED = re.compile(r'record line (\d+): (?:answered 0x([0-9a-f]{2})|no answer sent)')
+# The update ends at the device's first fatal or buffer-full answer and at
+# its tenth error, even when a sending still on its way is accepted after.
+TOO_MANY = b'Error: maximum Firmware updating errors (10) encountered- aborting!'
 
 # A small image: distinct record lines, a comment and a blank line between.
 HEX = (b'; test image for the loader\n'
@@ -82,17 +85,15 @@ def bound(delays, statuses, pace):
 
 
 def device_record(saved_path, log_path):
-    """The record lines the device kept, and the last status it sent (None
-    when its last answer never went out)."""
+    """The record lines the device kept, and its answers in turn (None for
+    an answer that never went out)."""
     lines = []
     if os.path.exists(saved_path):
         with open(saved_path, 'rb') as f:
             lines = f.read().split(b'\n')[:-1]
-    last = None
     with open(log_path, encoding='latin-1') as f:
-        for m in ANSWERED.finditer(f.read()):
-            last = int(m.group(2), 16) if m.group(2) else None
-    return lines, last
+        answers = [int(m.group(2), 16) if m.group(2) else None for m in ANSWERED.finditer(f.read())]
+    return lines, answers
 
 
 def collapse(lines):
@@ -100,15 +101,17 @@ def collapse(lines):
     return [l for i, l in enumerate(lines) if i == 0 or l != lines[i - 1]]
 
 
-def judge(file_records, kept, last_answer, out, status=None):
-    """What is wrong with the utility's verdict, given what the device kept;
-    status is the exit status of a run with -c, if it was one."""
+def judge(file_records, kept, answers, out, status=None):
+    """What is wrong with the utility's verdict, given what the device kept
+    and answered; status is the exit status of a run with -c, if it was one."""
     problems = []
+    last_answer = answers[-1] if answers else None
     truth = collapse(kept) == file_records and last_answer == ACK
     said = SUCCEEDED in out
+    stopped = any(a in FATAL for a in answers) or TOO_MANY in out
     if said == (FAILED in out):
         problems.append('no single verdict')
-    elif said != truth:
+    elif said != truth and not (stopped and not said):
         problems.append('said %s, but the device %s (its last answer %s)'
                         % ('"succeeded"' if said else '"failed"',
                            'holds the whole file' if collapse(kept) == file_records
@@ -135,8 +138,8 @@ def run(exe, sim, opts, pace=False, hex_text=HEX, timeout=120):
         except subprocess.TimeoutExpired:
             return ['still running after %.0f s' % timeout], b'', '', time.monotonic() - start
         took = time.monotonic() - start
-        kept, last = device_record(saved, log)
-        problems = judge(records(hex_text), kept, last, proc.stdout, proc.returncode)
+        kept, answers = device_record(saved, log)
+        problems = judge(records(hex_text), kept, answers, proc.stdout, proc.returncode)
         if b'Connected at 19200' not in proc.stdout:
             problems.append('no record line went out')
         if proc.stderr:
