@@ -5,7 +5,10 @@ at random from the simulator's options. What must come of the faults drawn is
 worked out here beforehand: the utility's messages and exit status, and what
 the device holds afterwards (the images and the firmware lines it accepted,
 byte for byte). Any difference fails the run, and so does a session that
-outlives the time-outs its faults allow.
+outlives the time-outs its faults allow. A share of the sessions draws its
+firmware faults as tests/firmware/truth_test.py does (dztest.fwtruth), with
+statuses held back beyond the utility's waits: there the update's verdict is
+checked against what the device kept and answered.
 
 Usage: tests/soak/soak.py --exe UTILITY --sim SIMULATOR --examples DIR [--seed S]
        [--jobs J] [--session I] SESSIONS
