@@ -287,8 +287,12 @@ void loader_mode()
             sim_log("record line %ld: answer held back %d ms, as scheduled", count, ms);
             std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         }
-        if (sim_write(&b, 1, what) == sim_off)
+        if (sim_write(&b, 1, what) == sim_off) {
+            sim_log("record line %ld: no answer sent, the host has closed the port", count);
             break;
+        }
+        // One line a status, for whoever checks what the device said last.
+        sim_log("record line %ld: answered 0x%02x", count, b);
         crossed++;
         answered++;
         last_sent = sim_sent_time();

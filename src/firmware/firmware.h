@@ -30,6 +30,7 @@ enum fw_result {
     fw_file_changed = -16,   // not rewound, or no longer what was checked
     fw_interrupted = -17,    // an interrupt, at the Enter prompt or between two record lines
     fw_unexpected_status = -18, // a status that answers no line sent
+    fw_state_unknown = -19,  // a late status to a sending taken as unanswered, and no ACK
 };
 
 // The first step of an update: opens the HEX file and verifies it whole,

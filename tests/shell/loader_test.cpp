@@ -78,10 +78,12 @@ TEST(FirmwareLoader, FailedWritesBeforeTheRecords)
     }
 }
 
-// The pairing of statuses and sendings, read by read: a status that misses
-// its wait is still waited for a second before the line goes out again; one
-// there before a sending, or after the last line, answers no line.
-TEST(FirmwareLoader, StatusesAnswerTheLineJustSent)
+// The pairing of statuses and sendings, read by read: statuses answer the
+// sendings in turn, so after a time-out the next one answers the first
+// sending and the one after it the resend, and the next line goes out once
+// the resend is answered or has had the held wait; one there before a
+// sending, or after the last line, answers no line.
+TEST(FirmwareLoader, StatusesAnswerSendingsInTurn)
 {
     const std::string rec1 = ":0400000001020304F2";
     const std::string rec2 = ":00000001FF";
@@ -89,25 +91,40 @@ TEST(FirmwareLoader, StatusesAnswerTheLineJustSent)
     constexpr int wait1 = 100 + 11; // 100 ms and the line's 20 characters at 19200
     constexpr int wait2 = 100 + 7;
     constexpr int late = 1000;
-    const std::string timed_out = "\n\a\aError: Firmware updating error: timed out on Line 1, resending.\n";
+    constexpr int held1 = 3000 + 500 + 11; // for an answer held back, and a line on its way
+    constexpr int held2 = 3000 + 500 + 7;
+    const std::string unknown = "\n\a\aError: Firmware updating error: late status (0x18) to Line 2: the state of "
+                                "the Diriduzede is unknown, power cycle and try again!\n";
     const struct {
         const char *what;
         std::vector<int> statuses; // after the prompt, the sync's and the identifier's ACKs
         std::vector<int> waiting;  // what is there before each sending
         std::vector<std::string> records; // the record lines sent, in order
         std::vector<int> waits;    // the time-outs of the status reads, the last line's check included
+        int timeouts;              // "timed out" messages
         std::string message;       // "" for success
     } cases[] = {
-        {"in time", {0x06, 0x06, -1}, {}, {rec1, rec2}, {wait1, wait2, late}, ""},
-        {"late, within the second", {-1, 0x06, 0x06, -1}, {}, {rec1, rec2}, {wait1, late, wait2, late}, ""},
+        {"in time", {0x06, 0x06, -1}, {}, {rec1, rec2}, {wait1, wait2, late}, 0, ""},
+        {"late, within the second", {-1, 0x06, 0x06, -1}, {}, {rec1, rec2}, {wait1, late, wait2, late}, 0, ""},
         {"late, a complaint", {-1, 0x12, 0x06, 0x06, -1}, {}, {rec1, rec1, rec2},
-         {wait1, late, wait1, wait2, late},
+         {wait1, late, wait1, wait2, late}, 0,
          "\n\a\aError: Firmware updating error: bad record checksum on Line 1, resending.\n"},
-        {"no answer at all", {-1, -1, 0x06, 0x06, -1}, {}, {rec1, rec1, rec2}, {wait1, late, wait1, wait2, late},
-         timed_out},
-        {"a status there before the second line", {0x06}, {-1, 0x06}, {rec1}, {wait1},
+        {"no answer at all", {-1, -1, 0x06, -1, 0x06, -1}, {}, {rec1, rec1, rec2},
+         {wait1, late, wait1, held1, wait2, late}, 1, ""},
+        // Taken as the answer to the line just sent, the resend's ACK would be
+        // the second line's and that line's own ACK a status after the last.
+        {"later than the second", {-1, -1, 0x06, 0x06, 0x06, -1}, {}, {rec1, rec1, rec2},
+         {wait1, late, wait1, held1, wait2, late}, 1, ""},
+        // The late complaint answers the first sending; the resend's ACK,
+        // there before a third sending, makes that one needless.
+        {"a late complaint, then the resend's ACK", {-1, -1, 0x12, 0x06, -1}, {-1, -1, 0x06}, {rec1, rec1, rec2},
+         {wait1, late, wait1, wait2, late}, 1,
+         "\n\a\aError: Firmware updating error: bad record checksum on Line 1, resending.\n"},
+        {"a late fatal answer to a resend given up on", {0x06, -1, -1, 0x06, -1, 0x18}, {}, {rec1, rec2, rec2},
+         {wait1, wait2, late, wait2, held2, late}, 1, unknown},
+        {"a status there before the second line", {0x06}, {-1, 0x06}, {rec1}, {wait1}, 0,
          "\n\a\aError: Firmware updating error: unexpected status (0x06) before Line 2- aborting!\n"},
-        {"a status after the last line", {0x06, 0x06, 0x18}, {}, {rec1, rec2}, {wait1, wait2, late},
+        {"a status after the last line", {0x06, 0x06, 0x18}, {}, {rec1, rec2}, {wait1, wait2, late}, 0,
          "\n\a\aError: Firmware updating error: unexpected status (0x18) after the last line- aborting!\n"},
     };
     for (const auto &c : cases) {
@@ -133,9 +150,10 @@ TEST(FirmwareLoader, StatusesAnswerTheLineJustSent)
         if (!c.message.empty()) {
             EXPECT_NE(out.find(c.message), std::string::npos) << c.what << ":\n" << out;
         }
-        if (c.message != timed_out) {
-            EXPECT_EQ(out.find("timed out"), std::string::npos) << c.what;
-        }
+        int timeouts = 0;
+        for (size_t at = out.find("timed out"); at != std::string::npos; at = out.find("timed out", at + 1))
+            timeouts++;
+        EXPECT_EQ(timeouts, c.timeouts) << c.what;
         EXPECT_EQ(fake_closes, 1) << c.what;
     }
 }

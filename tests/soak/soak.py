@@ -5,7 +5,10 @@ at random from the simulator's options. What must come of the faults drawn is
 worked out here beforehand: the utility's messages and exit status, and what
 the device holds afterwards (the images and the firmware lines it accepted,
 byte for byte). Any difference fails the run, and so does a session that
-outlives the time-outs its faults allow.
+outlives the time-outs its faults allow. A share of the sessions draws its
+firmware faults as tests/firmware/truth_test.py does (dztest.fwtruth), with
+statuses held back beyond the utility's waits: there the update's verdict is
+checked against what the device kept and answered.
 
 Usage: tests/soak/soak.py --exe UTILITY --sim SIMULATOR --examples DIR [--seed S]
        [--jobs J] [--session I] SESSIONS
@@ -27,6 +30,7 @@ import tempfile
 import threading
 import time
 
+from dztest import fwtruth
 from dztest.images import data_frames, download_frames, example_images
 from dztest.programs import run_under_sim, sim_command
 
@@ -41,6 +45,7 @@ REPLY_WAIT = 5.0      # a download packet's ACK
 FATAL_PAUSE = 5.0     # the pause before the end on a failed port read
 RECORD_WAIT = 0.1     # a record line's status byte
 LATE_WAIT = 1.0       # then for a late one; and after the last line, for one unasked
+HELD_WAIT = 4.0       # for the answer to a sending that timed out, once the line has its ACK
 WRITE_WAIT = 0.1      # a record line's write
 # What a session takes without any wait, at most, on a busy machine.
 WORK = 15.0
@@ -168,6 +173,12 @@ def draw(rng, records, frames):
         n = rng.randint(1, len(records))
         opts += ['--fw-stall', str(n)]
         firmware = ('stall at a record line', n)
+    elif r < 0.6:
+        # Statuses held back up to 3 s, refused, unanswered, fatal: the
+        # verdict is judged by what the device kept (dztest.fwtruth).
+        fw_opts, delays, statuses = fwtruth.draw(rng, len(records))
+        opts += fw_opts
+        firmware = ('firmware judged by the device', fwtruth.bound(delays, statuses, False))
     if firmware:
         kinds.append(firmware[0])
     # A hang-up at any byte since power-on, in the download or in the loader,
@@ -307,6 +318,8 @@ def predict(plan, records, layout):
     msgs.append(msg('connected', 19200))
     if hangup is not None and hangup <= 10:
         return fatal()
+    if fw and fw[0] == 'firmware judged by the device':
+        return dict(msgs=msgs, status=0, saved=saved, fw_saved=None, wait=wait + fw[1])
     schedule = fw[1] if fw and fw[0] == 'firmware statuses' else {}
     fw_hangup = fw[1] if fw and fw[0] == 'hang-up at a record line' else None
     stall = fw[1] if fw and fw[0] == 'stall at a record line' else None
@@ -325,6 +338,8 @@ def predict(plan, records, layout):
             s = schedule.get(count, ACK)
             if plan['delay'] and plan['delay'][0] == count and s != 'none':
                 wait += plan['delay'][1] / 1000.0
+            if s == 'none':
+                wait += HELD_WAIT
             if s == 'none' or s == 0:
                 s = 0
                 wait += RECORD_WAIT + LATE_WAIT
@@ -435,6 +450,8 @@ def check_stopped(proc, out, err, stop_took, signo, records, work, tty, pid):
             problems.append('an interrupted update said "succeeded"')
         done = int(m.group(1))
         # A line whose status was late when the signal came may be held too.
+        # Lines sent again may be kept twice in a row.
+        lines = fwtruth.collapse(lines)
         if int(m.group(2)) != len(records) or lines not in (records[:done], records[:done + 1]):
             problems.append('firmware lines saved: %d, the message says %s' % (len(lines), m.group(0).strip()))
     if tty:
@@ -508,7 +525,19 @@ def run_session(args, seed, number, device):
                         bound=bound, problems=['still running %.0f s after its bound' % 60])
         took = time.monotonic() - start
         got = message_lines(proc.stdout)
-        if got != want['msgs']:
+        judged = want['fw_saved'] is None
+        if judged:
+            # What the update says on the way is the device's doing; its
+            # verdict must be what the device kept.
+            head, tail = got[:len(want['msgs'])], got[len(want['msgs']):]
+            ends = ([msg('disconnected'), msg('firmware updated')], [msg('disconnected'), msg('firmware failed')])
+            if head != want['msgs'] or tail[-2:] not in ends:
+                problems.append('messages:\n    got      %s\n    expected %s, then the update\'s'
+                                % (got, want['msgs']))
+            kept, answers = fwtruth.device_record(os.path.join(work, 'firmware.saved'),
+                                               os.path.join(work, 'sim.log'))
+            problems += fwtruth.judge(records, kept, answers, proc.stdout)
+        elif got != want['msgs']:
             problems.append('messages:\n    got      %s\n    expected %s' % (got, want['msgs']))
         if proc.returncode != want['status']:
             problems.append('exit status %d, expected %d' % (proc.returncode, want['status']))
@@ -532,7 +561,7 @@ def run_session(args, seed, number, device):
         if os.path.exists(path):
             with open(path, 'rb') as f:
                 lines = f.read().split(b'\n')[:-1]
-        if lines != want['fw_saved']:
+        if not judged and lines != want['fw_saved']:
             problems.append('firmware lines saved: %d, expected %d (the first %d of the file)'
                             % (len(lines), len(want['fw_saved']), len(want['fw_saved'])))
         if took > bound:
