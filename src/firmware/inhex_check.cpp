@@ -93,6 +93,121 @@ void note_overlaps(std::vector<hex_span> &spans)
     }
 }
 
+// What the reading has seen so far.
+struct hex_scan {
+    std::vector<hex_span> spans;
+    unsigned long line_no = 0;
+    unsigned long first_record = 0, last_record = 0, eof_line = 0;
+    unsigned long after_eof = 0, first_after_eof = 0;
+    unsigned long long base = 0;
+    unsigned long base_line = 0; // an extended address no data record has used yet
+    bool data = false;
+    unsigned long strays = 0, first_unnamed_stray = 0;
+};
+
+// The loader is never sent a line that is no record; its writer may have
+// meant it.
+void note_stray(hex_scan &scan)
+{
+    if (++scan.strays <= strays_named)
+        note(scan.line_no, "not a record: ignored");
+    else if (scan.first_unnamed_stray == 0)
+        scan.first_unnamed_stray = scan.line_no;
+}
+
+// A sound record: where it stands among the records, and what it writes or
+// sets.
+void take_record(hex_scan &scan, const char *line)
+{
+    if (scan.first_record == 0)
+        scan.first_record = scan.line_no;
+    scan.last_record = scan.line_no;
+    if (scan.eof_line != 0 && scan.after_eof++ == 0)
+        scan.first_after_eof = scan.line_no;
+    unsigned length = static_cast<uint8_t>(hex_field(line + 1, 2));
+    unsigned long long offset = static_cast<uint16_t>(hex_field(line + 3, 4));
+    unsigned long long value = length >= 2 ? static_cast<uint16_t>(hex_field(line + 9, 4)) : 0;
+    switch (line[8]) {
+    case '0':
+        if (length > 0) {
+            scan.data = true;
+            scan.spans.push_back({scan.base + offset, scan.base + offset + length, scan.line_no});
+            scan.base_line = 0;
+        }
+        break;
+    case '1':
+        if (scan.eof_line == 0)
+            scan.eof_line = scan.line_no;
+        break;
+    case '2':
+    case '4':
+        if (scan.base_line != 0)
+            note(scan.base_line, "no data record uses this extended address (0x%08lX)",
+                 static_cast<unsigned long>(scan.base));
+        scan.base = line[8] == '2' ? value << 4 : value << 16;
+        scan.base_line = scan.line_no;
+        break;
+    default:
+        break;
+    }
+}
+
+// Every line to its end: false, said, when the file cannot be read.
+bool scan_lines(std::FILE *file, hex_scan &scan)
+{
+    char line[fw_line_size];
+    int got;
+    while ((got = fw_read_line(file, line)) >= 0) {
+        scan.line_no++;
+        int verdict = inhex_check_line(line, got, scan.line_no, false);
+        if (verdict == hex_no_record && !blank_line(line, got))
+            note_stray(scan);
+        if (verdict == hex_record)
+            take_record(scan, line);
+    }
+    bool read_failed = got == line_read_error;
+    int read_errno = errno;
+    if (read_failed) {
+        print_msg("\a\aError: cannot read the Firmware file after line %lu: %s\n", scan.line_no,
+                  std::strerror(read_errno));
+        return false;
+    }
+    return true;
+}
+
+// What only the whole file shows.
+void note_whole_file(hex_scan &scan)
+{
+    if (scan.base_line != 0)
+        note(scan.base_line, "no data record uses this extended address (0x%08lX)",
+             static_cast<unsigned long>(scan.base));
+    if (scan.first_record != 0 && !scan.data)
+        note(scan.first_record, "no data record has data: the file holds no firmware");
+    if (scan.last_record != 0 && scan.eof_line == 0)
+        note(scan.last_record,
+             "no end-of-file record (:00000001FF) after this last record: the file may be cut short");
+    if (scan.after_eof > 0)
+        note(scan.first_after_eof, "%lu record%s after the end-of-file record of line %lu", scan.after_eof,
+             scan.after_eof == 1 ? "" : "s", scan.eof_line);
+    note_overlaps(scan.spans);
+    if (scan.strays > strays_named) {
+        unsigned long more = scan.strays - strays_named;
+        note(scan.first_unnamed_stray, "%lu more line%s not a record: ignored", more, more == 1 ? " is" : "s are");
+    }
+}
+
+// The warnings in line order: how many there were.
+int report(const char *file_name)
+{
+    std::stable_sort(found.begin(), found.end(),
+                     [](const hex_warning &a, const hex_warning &b) { return a.line < b.line; });
+    warn_begin(file_name);
+    for (const hex_warning &w : found)
+        warn_at(static_cast<long>(w.line), "%s", w.text.c_str());
+    found.clear();
+    return warn_end();
+}
+
 } // namespace
 
 int inhex_check(const char *file_name)
@@ -110,87 +225,9 @@ int inhex_check(const char *file_name)
 int inhex_check_read(std::FILE *file, const char *file_name)
 {
     found.clear();
-    std::vector<hex_span> spans;
-    unsigned long line_no = 0;
-    unsigned long first_record = 0, last_record = 0, eof_line = 0;
-    unsigned long after_eof = 0, first_after_eof = 0;
-    unsigned long long base = 0;
-    unsigned long base_line = 0; // an extended address no data record has used yet
-    bool data = false;
-    unsigned long strays = 0, first_unnamed_stray = 0;
-    char line[fw_line_size];
-    int got;
-    while ((got = fw_read_line(file, line)) >= 0) {
-        line_no++;
-        int verdict = inhex_check_line(line, got, line_no, false);
-        if (verdict == hex_no_record && !blank_line(line, got)) {
-            // The loader is never sent such a line; its writer may have meant it.
-            if (++strays <= strays_named)
-                note(line_no, "not a record: ignored");
-            else if (first_unnamed_stray == 0)
-                first_unnamed_stray = line_no;
-        }
-        if (verdict != hex_record)
-            continue;
-        if (first_record == 0)
-            first_record = line_no;
-        last_record = line_no;
-        if (eof_line != 0 && after_eof++ == 0)
-            first_after_eof = line_no;
-        unsigned length = static_cast<uint8_t>(hex_field(line + 1, 2));
-        unsigned long long offset = static_cast<uint16_t>(hex_field(line + 3, 4));
-        unsigned long long value = length >= 2 ? static_cast<uint16_t>(hex_field(line + 9, 4)) : 0;
-        switch (line[8]) {
-        case '0':
-            if (length > 0) {
-                data = true;
-                spans.push_back({base + offset, base + offset + length, line_no});
-                base_line = 0;
-            }
-            break;
-        case '1':
-            if (eof_line == 0)
-                eof_line = line_no;
-            break;
-        case '2':
-        case '4':
-            if (base_line != 0)
-                note(base_line, "no data record uses this extended address (0x%08lX)", static_cast<unsigned long>(base));
-            base = line[8] == '2' ? value << 4 : value << 16;
-            base_line = line_no;
-            break;
-        default:
-            break;
-        }
-    }
-    bool read_failed = got == line_read_error;
-    int read_errno = errno;
-    if (read_failed) {
-        print_msg("\a\aError: cannot read the Firmware file after line %lu: %s\n", line_no,
-                  std::strerror(read_errno));
+    hex_scan scan;
+    if (!scan_lines(file, scan))
         return inhex_check_failed;
-    }
-
-    if (base_line != 0)
-        note(base_line, "no data record uses this extended address (0x%08lX)", static_cast<unsigned long>(base));
-    if (first_record != 0 && !data)
-        note(first_record, "no data record has data: the file holds no firmware");
-    if (last_record != 0 && eof_line == 0)
-        note(last_record, "no end-of-file record (:00000001FF) after this last record: the file may be cut short");
-    if (after_eof > 0)
-        note(first_after_eof, "%lu record%s after the end-of-file record of line %lu", after_eof,
-             after_eof == 1 ? "" : "s", eof_line);
-    note_overlaps(spans);
-    if (strays > strays_named) {
-        unsigned long more = strays - strays_named;
-        note(first_unnamed_stray, "%lu more line%s not a record: ignored", more, more == 1 ? " is" : "s are");
-    }
-
-    std::stable_sort(found.begin(), found.end(),
-                     [](const hex_warning &a, const hex_warning &b) { return a.line < b.line; });
-    warn_begin(file_name);
-    for (const hex_warning &w : found)
-        warn_at(static_cast<long>(w.line), "%s", w.text.c_str());
-    found.clear();
-    return warn_end();
+    note_whole_file(scan);
+    return report(file_name);
 }

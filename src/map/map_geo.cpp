@@ -34,46 +34,48 @@ double cross_lat(geo_pt a, geo_pt b, double cut)
     return a.lat + t * (b.lat - a.lat);
 }
 
-// The pieces of ring on the side x < cut (keep_left) or x > cut, appended to
-// out from *n on. False when they do not fit.
-bool clip_side(const geo_ring &ring, double cut, bool keep_left, geo_ring *out, int out_cap, int *n)
+bool kept(const geo_pt &p, double cut, bool keep_left) { return keep_left ? p.lon < cut : p.lon > cut; }
+
+// Points on the meridian itself are moved off it by a hair, to the side that
+// is dropped: every crossing is then a clean one.
+void move_off_cut(const geo_ring &ring, double cut, bool keep_left, geo_ring &work)
 {
-    auto kept = [&](const geo_pt &p) { return keep_left ? p.lon < cut : p.lon > cut; };
-    // Points on the meridian itself are moved off it by a hair, to the side
-    // that is dropped: every crossing is then a clean one.
-    static geo_ring work;
     work.count = ring.count;
     for (int i = 0; i < ring.count; i++) {
         work.pts[i] = ring.pts[i];
         if (work.pts[i].lon == cut)
             work.pts[i].lon += keep_left ? 1e-9 : -1e-9;
     }
-    int start = -1;
+}
+
+// The first point on the dropped side, or -1 when there is none.
+int first_dropped(const geo_ring &work, double cut, bool keep_left)
+{
     for (int i = 0; i < work.count; i++)
-        if (!kept(work.pts[i])) {
-            start = i;
-            break;
-        }
-    if (start < 0) { // wholly on the kept side
-        if (*n >= out_cap)
-            return false;
-        ring_copy(out[(*n)++], work);
-        return true;
-    }
+        if (!kept(work.pts[i], cut, keep_left))
+            return i;
+    return -1;
+}
+
+// The ring walked from a dropped point, its kept stretches into chains and
+// their crossings into chains.cross: their number in *ncross. False when
+// there are more than the set holds.
+bool build_chains(const geo_ring &work, int start, double cut, bool keep_left, int *ncross)
+{
     chains.chains = 0;
     chains.npts = 0;
-    int ncross = 0;
+    *ncross = 0;
     bool inside = false;
     for (int k = 0; k < work.count; k++) {
         const geo_pt &a = work.pts[(start + k) % work.count];
         const geo_pt &b = work.pts[(start + k + 1) % work.count];
-        bool ka = kept(a), kb = kept(b);
+        bool ka = kept(a, cut, keep_left), kb = kept(b, cut, keep_left);
         if (ka == kb) {
             if (kb && inside)
                 chains.pts[chains.npts++] = b;
             continue;
         }
-        if (ncross + 1 >= crossing_cap)
+        if (*ncross + 1 >= crossing_cap)
             return false;
         double lat = cross_lat(a, b, cut);
         int c = chains.chains;
@@ -82,32 +84,43 @@ bool clip_side(const geo_ring &ring, double cut, bool keep_left, geo_ring *out, 
             chains.entry_lat[c] = lat;
             chains.pts[chains.npts++] = {cut, lat};
             chains.pts[chains.npts++] = b;
-            chains.cross[ncross++] = {lat, c, true};
+            chains.cross[(*ncross)++] = {lat, c, true};
             inside = true;
         } else {
             chains.pts[chains.npts++] = {cut, lat};
             chains.count[c] = chains.npts - chains.first[c];
             chains.exit_lat[c] = lat;
-            chains.cross[ncross++] = {lat, c, false};
+            chains.cross[(*ncross)++] = {lat, c, false};
             chains.chains++;
             inside = false;
         }
     }
-    // Along the meridian the polygon's inside is every other interval
-    // between the crossings, bottom to top: an exit joins the entry it
-    // shares an interval with.
+    return true;
+}
+
+// Along the meridian the polygon's inside is every other interval between
+// the crossings, bottom to top: an exit joins the entry it shares an
+// interval with. False when the ring is not a simple one.
+bool pair_crossings(int ncross, int next_of[])
+{
     std::sort(chains.cross, chains.cross + ncross,
               [](const crossing &x, const crossing &y) { return x.lat < y.lat; });
-    int next_of[crossing_cap / 2 + 1];
     for (int i = 0; i + 1 < ncross; i += 2) {
         const crossing &lo = chains.cross[i], &hi = chains.cross[i + 1];
         if (lo.entry == hi.entry)
-            return false; // not a simple ring
+            return false;
         if (lo.entry)
             next_of[hi.chain] = lo.chain;
         else
             next_of[lo.chain] = hi.chain;
     }
+    return true;
+}
+
+// Each loop of chains as one piece, appended to out from *n on. False when
+// they do not fit.
+bool join_chains(const int next_of[], geo_ring *out, int out_cap, int *n)
+{
     bool used[crossing_cap / 2 + 1] = {};
     for (int c = 0; c < chains.chains; c++) {
         if (used[c])
@@ -128,6 +141,28 @@ bool clip_side(const geo_ring &ring, double cut, bool keep_left, geo_ring *out, 
         } while (k != c && !used[k]);
     }
     return true;
+}
+
+// The pieces of ring on the side x < cut (keep_left) or x > cut, appended to
+// out from *n on. False when they do not fit.
+bool clip_side(const geo_ring &ring, double cut, bool keep_left, geo_ring *out, int out_cap, int *n)
+{
+    static geo_ring work;
+    move_off_cut(ring, cut, keep_left, work);
+    int start = first_dropped(work, cut, keep_left);
+    if (start < 0) { // wholly on the kept side
+        if (*n >= out_cap)
+            return false;
+        ring_copy(out[(*n)++], work);
+        return true;
+    }
+    int ncross = 0;
+    if (!build_chains(work, start, cut, keep_left, &ncross))
+        return false;
+    int next_of[crossing_cap / 2 + 1] = {};
+    if (!pair_crossings(ncross, next_of))
+        return false;
+    return join_chains(next_of, out, out_cap, n);
 }
 
 } // namespace

@@ -273,20 +273,36 @@ void fit_longitudes(const double *lo, const double *hi, int n, double *west, dou
     }
 }
 
-void fit_view()
+// The longitudes each shape spans, each turned into -180..180 at its west
+// end, and the latitudes all of them span.
+struct view_extents {
+    double lo[rule_max + 1], hi[rule_max + 1];
+    int n;
+    double south, north;
+};
+
+// The part of the globe the map shows.
+struct view_box {
+    double west, east, south, north;
+};
+
+void take_extent(view_extents &x, double w, double s, double e, double nn)
 {
-    static double lo[rule_max + 1], hi[rule_max + 1];
-    int n = 0;
-    double south = 1e300, north = -1e300;
+    double turns = std::floor((w + 180) / 360);
+    x.lo[x.n] = w - 360 * turns;
+    x.hi[x.n] = e - 360 * turns;
+    x.n++;
+    x.south = std::min(x.south, s);
+    x.north = std::max(x.north, nn);
+}
+
+// The extents of every shape drawn and of the station.
+void gather_extents(view_extents &x)
+{
     static geo_ring ring;
-    auto take = [&](double w, double s, double e, double nn) {
-        double turns = std::floor((w + 180) / 360);
-        lo[n] = w - 360 * turns;
-        hi[n] = e - 360 * turns;
-        n++;
-        south = std::min(south, s);
-        north = std::max(north, nn);
-    };
+    x.n = 0;
+    x.south = 1e300;
+    x.north = -1e300;
     for (int i = 0; i < model.rules; i++) {
         const char *why;
         const rule_rec &rec = rule_table[i];
@@ -299,17 +315,21 @@ void fit_view()
         ring_bounds(ring, &w, &s, &e, &nn);
         if (r == region_area_flat && e - w >= 360 - 1e-9)
             w = -180, e = 180;
-        take(w, s, e, nn);
+        take_extent(x, w, s, e, nn);
     }
     if (model.station)
-        take(model.station_pt.lon, model.station_pt.lat, model.station_pt.lon, model.station_pt.lat);
-    map_view &v = model.view;
-    double west, east;
-    if (n == 0) {
-        west = -180, east = 180, south = -60, north = 84;
+        take_extent(x, model.station_pt.lon, model.station_pt.lat, model.station_pt.lon, model.station_pt.lat);
+}
+
+// The extents with a margin, and at least a few miles across; the world
+// when there is nothing to show.
+view_box padded_box(const view_extents &x)
+{
+    double west = -180, east = 180, south = x.south, north = x.north;
+    if (x.n == 0) {
+        south = -60, north = 84;
     } else {
-        fit_longitudes(lo, hi, n, &west, &east);
-        // A margin, and at least a few miles across.
+        fit_longitudes(x.lo, x.hi, x.n, &west, &east);
         double lat_pad = std::max((north - south) * 0.1, 0.05);
         double mid = (south + north) / 2;
         double cos_mid = std::max(std::cos(deg_to_rad(mid)), 0.15);
@@ -323,38 +343,63 @@ void fit_view()
             west = c - 180, east = c + 180;
         }
     }
-    v.cos_mid = std::max(std::cos(deg_to_rad((south + north) / 2)), 0.15);
-    double w = (east - west) * v.cos_mid, h = north - south;
+    return {west, east, south, north};
+}
+
+// The scale that fits the box into the frame; the shorter side widened to
+// fill the frame, as far as the globe goes.
+void scale_to_frame(map_view &v, view_box &b)
+{
+    v.cos_mid = std::max(std::cos(deg_to_rad((b.south + b.north) / 2)), 0.15);
+    double w = (b.east - b.west) * v.cos_mid, h = b.north - b.south;
     v.k = std::min(frame_w_max / w, frame_h_max / h);
-    // Widen the shorter side to fill the frame, as far as the globe goes.
     double want_lon = frame_w_max / (v.k * v.cos_mid), want_lat = frame_h_max / v.k;
-    if (want_lon > east - west) {
-        double grow = std::min(want_lon, 360.0) - (east - west);
-        west -= grow / 2, east += grow / 2;
+    if (want_lon > b.east - b.west) {
+        double grow = std::min(want_lon, 360.0) - (b.east - b.west);
+        b.west -= grow / 2, b.east += grow / 2;
     }
-    if (want_lat > north - south) {
-        double grow = want_lat - (north - south);
-        double down = std::min(grow / 2, south + 90), up = std::min(grow - down, 90 - north);
-        down = std::min(grow - up, south + 90);
-        south -= down, north += up;
+    if (want_lat > b.north - b.south) {
+        double grow = want_lat - (b.north - b.south);
+        double down = std::min(grow / 2, b.south + 90), up = std::min(grow - down, 90 - b.north);
+        down = std::min(grow - up, b.south + 90);
+        b.south -= down, b.north += up;
     }
-    v.lon_lo = west, v.lon_hi = east, v.lat_lo = south, v.lat_hi = north;
-    v.lon_c = (west + east) / 2;
+}
+
+void place_frame(map_view &v, const view_box &b)
+{
+    v.lon_lo = b.west, v.lon_hi = b.east, v.lat_lo = b.south, v.lat_hi = b.north;
+    v.lon_c = (b.west + b.east) / 2;
     v.frame_x = 56;
     v.frame_y = 24;
-    v.frame_w = std::round((east - west) * v.cos_mid * v.k);
-    v.frame_h = std::round((north - south) * v.k);
-    v.land_scale = north - south > 25 || (east - west) * v.cos_mid > 35 ? land_coarse : land_fine;
-    // An open sector reaches past the farthest corner of the map.
+    v.frame_w = std::round((b.east - b.west) * v.cos_mid * v.k);
+    v.frame_h = std::round((b.north - b.south) * v.k);
+    v.land_scale = b.north - b.south > 25 || (b.east - b.west) * v.cos_mid > 35 ? land_coarse : land_fine;
+}
+
+// An open sector reaches past the farthest corner of the map.
+void reach_past_corners(map_view &v, const view_box &b)
+{
     v.open_outer_mi = 0;
-    if (model.station) {
-        const geo_pt corners[] = {{west, south}, {east, south}, {west, north}, {east, north},
-                                  {v.lon_c, south}, {v.lon_c, north}, {west, (south + north) / 2},
-                                  {east, (south + north) / 2}};
-        for (const geo_pt &p : corners)
-            v.open_outer_mi = std::max(v.open_outer_mi, geo_miles(model.station_pt, p));
-        v.open_outer_mi = std::min(v.open_outer_mi * 1.05, 6000.0);
-    }
+    if (!model.station)
+        return;
+    const geo_pt corners[] = {{b.west, b.south}, {b.east, b.south}, {b.west, b.north}, {b.east, b.north},
+                              {v.lon_c, b.south}, {v.lon_c, b.north}, {b.west, (b.south + b.north) / 2},
+                              {b.east, (b.south + b.north) / 2}};
+    for (const geo_pt &p : corners)
+        v.open_outer_mi = std::max(v.open_outer_mi, geo_miles(model.station_pt, p));
+    v.open_outer_mi = std::min(v.open_outer_mi * 1.05, 6000.0);
+}
+
+void fit_view()
+{
+    static view_extents extents;
+    gather_extents(extents);
+    view_box box = padded_box(extents);
+    map_view &v = model.view;
+    scale_to_frame(v, box);
+    place_frame(v, box);
+    reach_past_corners(v, box);
 }
 
 } // namespace

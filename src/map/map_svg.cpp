@@ -471,40 +471,70 @@ void short_text(char *out, size_t size, const char *text, size_t keep)
     }
 }
 
-void legend()
+// Rule i's kind of shape, as the legend counts and lists them.
+int legend_region(int i, const char **why)
 {
-    const map_source &src = *model.source;
+    static geo_ring ring;
+    return region_of(i, model.view.open_outer_mi, ring, why);
+}
+
+// How many rules pass, and how many are drawn, placed by call sign or not
+// drawn.
+struct rule_counts {
+    int pass, areas, calls, not_drawn;
+};
+
+rule_counts count_rules()
+{
+    rule_counts n = {0, 0, 0, 0};
+    for (int i = 0; i < model.rules; i++) {
+        const char *why;
+        int r = legend_region(i, &why);
+        n.pass += is_pass(rule_table[i]);
+        n.areas += r != region_not_drawn && r != region_no_place;
+        n.calls += r == region_no_place;
+        n.not_drawn += r == region_not_drawn;
+    }
+    return n;
+}
+
+void legend_title(const map_source &src)
+{
     char text[400];
-    legend_y = 40;
     std::snprintf(text, sizeof text, "Rules of %s", src.rules_file);
     char shown[80];
     short_text(shown, sizeof shown, text, 34);
     legend_line("font-size=\"15\" font-weight=\"bold\"", shown);
-    int pass = 0, areas = 0, calls = 0, not_drawn = 0;
-    static geo_ring ring;
-    for (int i = 0; i < model.rules; i++) {
-        const char *why;
-        int r = region_of(i, model.view.open_outer_mi, ring, &why);
-        pass += is_pass(rule_table[i]);
-        areas += r != region_not_drawn && r != region_no_place;
-        calls += r == region_no_place;
-        not_drawn += r == region_not_drawn;
-    }
-    std::snprintf(text, sizeof text, "%d rules: %d pass, %d drop", model.rules, pass, model.rules - pass);
+}
+
+void legend_counts(const rule_counts &n)
+{
+    char text[400];
+    std::snprintf(text, sizeof text, "%d rules: %d pass, %d drop", model.rules, n.pass, model.rules - n.pass);
     legend_line("", text);
-    std::snprintf(text, sizeof text, "%d drawn, %d by call sign, %d not drawn", areas, calls, not_drawn);
+    std::snprintf(text, sizeof text, "%d drawn, %d by call sign, %d not drawn", n.areas, n.calls, n.not_drawn);
     legend_line("", text);
     std::snprintf(text, sizeof text, "Any other packet: %s (implicit rule)",
                   conf_image.implicit_action == 0x64 ? "drop" : "pass");
     legend_line("", text);
-    if (!src.check_passed) {
-        if (src.failed_line > 0)
-            std::snprintf(text, sizeof text, "The check failed at line %d:", src.failed_line);
-        else
-            std::snprintf(text, sizeof text, "The file could not be read:");
-        legend_line("fill=\"#99200f\" font-weight=\"bold\"", text);
-        legend_line("fill=\"#99200f\"", "only the rules before it are shown");
-    }
+}
+
+// Where the check stopped, when it did.
+void legend_failure(const map_source &src)
+{
+    if (src.check_passed)
+        return;
+    char text[400];
+    if (src.failed_line > 0)
+        std::snprintf(text, sizeof text, "The check failed at line %d:", src.failed_line);
+    else
+        std::snprintf(text, sizeof text, "The file could not be read:");
+    legend_line("fill=\"#99200f\" font-weight=\"bold\"", text);
+    legend_line("fill=\"#99200f\"", "only the rules before it are shown");
+}
+
+void legend_key()
+{
     legend_y += 6;
     swatch(pass_fill, region_opacity, pass_line, "pass region");
     swatch(drop_fill, region_opacity, drop_line, "drop region");
@@ -517,6 +547,13 @@ void legend()
     legend_line("", "(open): no outer range, drawn to the edge.", 10);
     legend_line("", "Compass: the point and an arrow; the device", 0);
     legend_line("", "decides what lies \"in\" that direction.", 10);
+}
+
+// The station's position and its file, or why there is none.
+void legend_station(const map_source &src)
+{
+    char text[400];
+    char shown[80];
     if (model.station) {
         char lat[32], lon[32];
         format_num(lat, sizeof lat, model.station_pt.lat, 5);
@@ -531,33 +568,60 @@ void legend()
         short_text(shown, sizeof shown, src.no_station_why, 44);
         legend_line("", shown, 10);
     }
-    if (not_drawn > 0) {
-        legend_y += 6;
-        legend_line("font-weight=\"bold\"", "Not drawn:");
-        for (int i = 0; i < model.rules; i++) {
-            const char *why = "";
-            if (region_of(i, model.view.open_outer_mi, ring, &why) != region_not_drawn)
-                continue;
-            std::snprintf(text, sizeof text, "line %u, %s %s:", static_cast<unsigned>(rule_table[i].line_no),
-                          action_name(rule_table[i]), rule_cmd_name(rule_table[i].kind));
-            legend_line("font-size=\"11\"", text, 6);
-            short_text(shown, sizeof shown, why, 48);
-            legend_line("font-size=\"11\"", shown, 16);
-        }
+}
+
+// Each rule that has a place but no shape, and why.
+void legend_not_drawn(const rule_counts &n)
+{
+    if (n.not_drawn == 0)
+        return;
+    char text[400];
+    char shown[80];
+    legend_y += 6;
+    legend_line("font-weight=\"bold\"", "Not drawn:");
+    for (int i = 0; i < model.rules; i++) {
+        const char *why = "";
+        if (legend_region(i, &why) != region_not_drawn)
+            continue;
+        std::snprintf(text, sizeof text, "line %u, %s %s:", static_cast<unsigned>(rule_table[i].line_no),
+                      action_name(rule_table[i]), rule_cmd_name(rule_table[i].kind));
+        legend_line("font-size=\"11\"", text, 6);
+        short_text(shown, sizeof shown, why, 48);
+        legend_line("font-size=\"11\"", shown, 16);
     }
-    if (calls > 0) {
-        legend_y += 6;
-        legend_line("font-weight=\"bold\"", "By call sign (no place):");
-        for (int i = 0; i < model.rules; i++) {
-            const char *why;
-            if (region_of(i, model.view.open_outer_mi, ring, &why) != region_no_place)
-                continue;
-            char line[300];
-            short_text(line, sizeof line, model.texts[i], 40);
-            std::snprintf(text, sizeof text, "%u: %s", static_cast<unsigned>(rule_table[i].line_no), line);
-            legend_line("font-size=\"11\"", text, 6);
-        }
+}
+
+// Each rule by call sign, as written.
+void legend_by_call(const rule_counts &n)
+{
+    if (n.calls == 0)
+        return;
+    char text[400];
+    legend_y += 6;
+    legend_line("font-weight=\"bold\"", "By call sign (no place):");
+    for (int i = 0; i < model.rules; i++) {
+        const char *why;
+        if (legend_region(i, &why) != region_no_place)
+            continue;
+        char line[300];
+        short_text(line, sizeof line, model.texts[i], 40);
+        std::snprintf(text, sizeof text, "%u: %s", static_cast<unsigned>(rule_table[i].line_no), line);
+        legend_line("font-size=\"11\"", text, 6);
     }
+}
+
+void legend()
+{
+    const map_source &src = *model.source;
+    legend_y = 40;
+    legend_title(src);
+    rule_counts counts = count_rules();
+    legend_counts(counts);
+    legend_failure(src);
+    legend_key();
+    legend_station(src);
+    legend_not_drawn(counts);
+    legend_by_call(counts);
     legend_y += 6;
     legend_line("font-size=\"10\" fill=\"#5a6670\"", "Land: Natural Earth (public domain).");
 }

@@ -217,13 +217,72 @@ int refuse_option(char **argv, int code)
     return refuse("unrecognized option '%s'", shown(given));
 }
 
-} // namespace
-
-int parse_options(int argc, char **argv, cli_options *opts)
+// Each LINE of -c is one line of the prompt: no line end inside, no longer.
+int take_command(cli_options *opts)
 {
-    *opts = cli_options{};
-    // Quoted text is escaped everywhere but at the plain piped prompt.
-    shown_escaped = argc > 1 || isatty(0);
+    if (opts->command_count == cli_max_commands)
+        return refuse("at most %d commands can be given", cli_max_commands);
+    if (std::strpbrk(optarg, "\r\n") != nullptr)
+        return refuse("a command holds a line end");
+    if (std::strlen(optarg) >= cmd_line_size)
+        return refuse("%s", command_refusal(console_too_long));
+    opts->commands[opts->command_count++] = optarg;
+    return 0;
+}
+
+int take_check(cli_options *opts, int code)
+{
+    if (opts->check_count == cli_max_checks)
+        return refuse("at most %d files can be checked at once", cli_max_checks);
+    for (const auto &c : check_options)
+        if (c.code == code)
+            opts->checks[opts->check_count++] = cli_check{c.kind, optarg};
+    return 0;
+}
+
+// The option getopt_long gave as code, into opts.
+int take_option(char **argv, int code, cli_options *opts)
+{
+    switch (code) {
+    case opt_help:
+        opts->help = true;
+        return 0;
+    case opt_version:
+        opts->version = true;
+        return 0;
+    case opt_list_ports:
+        opts->list_ports = true;
+        return 0;
+    case opt_trace:
+        opts->trace = optarg;
+        return 0;
+    case opt_strict:
+        opts->strict = true;
+        return 0;
+    case opt_map:
+        opts->map = optarg;
+        return 0;
+    case opt_command:
+        return take_command(opts);
+    case opt_bail:
+        opts->bail = true;
+        return 0;
+    case opt_yes:
+        opts->yes = true;
+        return 0;
+    case opt_check_config:
+    case opt_check_rules:
+    case opt_check_firmware:
+        return take_check(opts, code);
+    default:
+        return refuse_option(argv, code);
+    }
+}
+
+// The options in order, to the first refused; --help and --version end the
+// parsing, as in any GNU program.
+int read_options(int argc, char **argv, cli_options *opts)
+{
     option long_opts[opt_count + 1] = {};
     for (int i = 0; i < opt_count; i++)
         long_opts[i] = {opt_table[i].name, opt_table[i].arg ? required_argument : no_argument, nullptr,
@@ -233,72 +292,46 @@ int parse_options(int argc, char **argv, cli_options *opts)
     for (;;) {
         int code = getopt_long(argc, argv, short_options, long_opts, nullptr);
         if (code == -1)
-            break;
-        switch (code) {
-        case opt_help:
-            opts->help = true;
-            return 0; // --help and --version end the parsing, as in any GNU program
-        case opt_version:
-            opts->version = true;
             return 0;
-        case opt_list_ports:
-            opts->list_ports = true;
-            break;
-        case opt_trace:
-            opts->trace = optarg;
-            break;
-        case opt_strict:
-            opts->strict = true;
-            break;
-        case opt_map:
-            opts->map = optarg;
-            break;
-        case opt_command:
-            if (opts->command_count == cli_max_commands)
-                return refuse("at most %d commands can be given", cli_max_commands);
-            // Each LINE is one line of the prompt: no line end inside, no longer.
-            if (std::strpbrk(optarg, "\r\n") != nullptr)
-                return refuse("a command holds a line end");
-            if (std::strlen(optarg) >= cmd_line_size)
-                return refuse("%s", command_refusal(console_too_long));
-            opts->commands[opts->command_count++] = optarg;
-            break;
-        case opt_bail:
-            opts->bail = true;
-            break;
-        case opt_yes:
-            opts->yes = true;
-            break;
-        case opt_check_config:
-        case opt_check_rules:
-        case opt_check_firmware:
-            if (opts->check_count == cli_max_checks)
-                return refuse("at most %d files can be checked at once", cli_max_checks);
-            for (const auto &c : check_options)
-                if (c.code == code)
-                    opts->checks[opts->check_count++] = cli_check{c.kind, optarg};
-            break;
-        default:
-            return refuse_option(argv, code);
-        }
+        int result = take_option(argv, code, opts);
+        if (result != 0 || opts->help || opts->version)
+            return result;
     }
+}
+
+// --map with one rules file to draw, and a name that says the format.
+int check_map_option(const cli_options *opts)
+{
+    int rules = 0;
+    for (int i = 0; i < opts->check_count; i++)
+        rules += opts->checks[i].kind == check_rules;
+    if (rules == 0)
+        return refuse("option '--map' goes with --check-rules");
+    if (rules > 1)
+        return refuse("option '--map' draws one rules file: give --check-rules once");
+    if (map_format_of(opts->map) == map_unknown_format)
+        return refuse("option '--map' writes FILE.svg, FILE.geojson or FILE.json, or SVG to - (standard "
+                      "output), not '%s'",
+                      opts->map);
+    return 0;
+}
+
+} // namespace
+
+int parse_options(int argc, char **argv, cli_options *opts)
+{
+    *opts = cli_options{};
+    // Quoted text is escaped everywhere but at the plain piped prompt.
+    shown_escaped = argc > 1 || isatty(0);
+    int result = read_options(argc, argv, opts);
+    if (result != 0 || opts->help || opts->version)
+        return result;
     if (optind < argc)
         return refuse("unexpected argument '%s'", shown(argv[optind]));
     if (opts->strict && opts->check_count == 0)
         return refuse("option '--strict' goes with --check-config, --check-rules or --check-firmware");
-    if (opts->map != nullptr) {
-        int rules = 0;
-        for (int i = 0; i < opts->check_count; i++)
-            rules += opts->checks[i].kind == check_rules;
-        if (rules == 0)
-            return refuse("option '--map' goes with --check-rules");
-        if (rules > 1)
-            return refuse("option '--map' draws one rules file: give --check-rules once");
-        if (map_format_of(opts->map) == map_unknown_format)
-            return refuse("option '--map' writes FILE.svg, FILE.geojson or FILE.json, or SVG to - (standard "
-                          "output), not '%s'",
-                          opts->map);
-    }
+    if (opts->map != nullptr)
+        return check_map_option(opts);
     return 0;
 }
 
