@@ -175,8 +175,7 @@ def check_includes(source, rows, files):
             graph.setdefault(t, set())
     for name in sorted(graphs):
         for part in circles(graphs[name]):
-            if not excused(name, part):
-                faults.append(f"source files of {name} include each other: " + ", ".join(part))
+            faults.append(f"source files of {name} include each other: " + ", ".join(part))
     return faults
 
 
@@ -357,22 +356,6 @@ def circles(graph):
     return sorted(found)
 
 
-# Circles inside one library that are known and left for now: the console
-# and its line editor call each other, and the console is being reworked.
-EXCUSED_CIRCLES = [("dz_ground", {"console", "console_edit"})]
-
-
-def stem(name):
-    """A file's name without folder, endings and system suffix:
-    src/ground/console_edit_posix.cpp.o gives console_edit."""
-    base = os.path.basename(name).split(".")[0]
-    return re.sub(r"_(posix|win32|none)$", "", base)
-
-
-def excused(library, part):
-    return any(library == lib and {stem(n) for n in part} <= names for lib, names in EXCUSED_CIRCLES)
-
-
 def find_cycle(graph):
     """One cycle of graph as a list of nodes, or None."""
     state = {}
@@ -445,8 +428,7 @@ def check_built(build, nm, rows):
         faults.append("the libraries depend on one another in a cycle: " + " -> ".join(cycle))
     for name in sorted(parts):
         for part in member_circles(parts[name]):
-            if not excused(name, part):
-                faults.append(f"the object files of {name} need one another in a circle: " + ", ".join(part))
+            faults.append(f"the object files of {name} need one another in a circle: " + ", ".join(part))
     return faults
 
 

@@ -1,9 +1,12 @@
 #pragma once
 
 // The console: every message of the utility goes out through print_msg, so
-// one call's text reaches the console in one piece; command lines and the
-// answers to questions come in through read_command_line and
-// read_console_line.
+// one call's text reaches the console in one piece (console_print.cpp);
+// command lines and the answers to questions come in through
+// read_command_line and read_console_line (console_read.cpp); an interrupt
+// is reported by report_interrupt (console_interrupt.cpp).
+
+#include "ground/completion_list.h"
 
 // How the console is used, set once at start-up.
 extern bool console_plain;       // output for a log: no bells, whole progress lines
@@ -51,30 +54,8 @@ bool console_editing();
 // Puts a command line that ran into the history of this run (editing only).
 void console_history_add(const char *line);
 
-// Completion of the word before the cursor. The completer is handed the
-// line up to the cursor and fills the list: where the word to replace
-// begins, and the candidates in the order they are shown. A word completed
-// to its one candidate gets a blank after it where a blank ends a word (not
-// in a file name, which may hold blanks).
-constexpr int completion_max = 256;
-constexpr int completion_size = 256;
-struct completion_list {
-    int word_start;
-    int count;
-    bool fold_case;   // the word matches its candidates in any case
-    bool blank_after; // a blank ends the word
-    char words[completion_max][completion_size];
-};
-using completer_fn = void (*)(const char *line, completion_list *list);
+// Where the command lines' Tab completion takes its candidates from.
 void console_set_completer(completer_fn completer);
-
-// Adds a candidate; false when the list is full or it does not fit.
-bool completion_add(completion_list *list, const char *word);
-
-// The longest leading part all candidates share (in the case of the first
-// where fold_case is set); its length.
-int completion_common(const completion_list *list, char *out, int size);
-
 
 // The answer to a question just printed: read_console_line, or with
 // console_assume_yes the answer shown, then taken without reading.

@@ -3,7 +3,7 @@
 // The line editor under the console, one per platform: libedit on Linux,
 // none on Windows (its console edits cooked lines itself).
 
-#include "ground/console.h"
+#include "ground/completion_list.h"
 
 #include <string>
 

@@ -7,7 +7,7 @@
 // the command's kind are there, they and the folders are offered, else
 // every file.
 
-#include "ground/console.h"
+#include "ground/completion_list.h"
 
 // Fills list for the line up to the cursor.
 void complete_command_line(const char *line, completion_list *list);

@@ -1,8 +1,11 @@
-// What the POSIX backend's files share: the UUCP lock files.
+// What the POSIX backend's files share: the UUCP lock files, the clock and
+// the poll() time-out of the waits, and the close at exit. The table of open
+// ports is posix_port.h.
 
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // Where serial programs leave their UUCP lock files, LCK..NAME holding the
 // PID of the program that has the device.
@@ -24,3 +27,12 @@ bool process_lives(int pid);
 bool lock_take(const char *path, bool held_here, char *lock, size_t size, int *holder, int *make_error);
 void lock_give_back(const char *lock);
 void process_name(int pid, char *name, size_t size);
+
+// The monotonic clock, in nanoseconds (posix_timeouts.cpp).
+int64_t now_ns();
+// A poll() time-out that waits at least wait_ns; -1 waits for ever.
+int poll_ms(int64_t wait_ns);
+
+// Closes every port still open, so that an exit puts their settings back
+// and leaves no lock file (posix_close.cpp).
+void close_all_ports();

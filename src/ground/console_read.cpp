@@ -1,15 +1,16 @@
+// Reading the console: command lines and answers, whole lines or none,
+// edited on a terminal, and the waits for them that an interrupt ends.
+
 #include "ground/console.h"
 
 #include "ground/console_edit.h"
+#include "ground/console_print.h"
 #include "ground/interrupt.h"
-#include "ground/words.h"
 
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -17,87 +18,14 @@
 #include <poll.h>
 #endif
 
-const char program_name[] = "diriduzede";
-
-bool console_plain;
-bool console_interactive;
-bool console_assume_yes;
-bool console_explain;
-
 namespace {
 
-// The reason of the first write to standard output that failed, 0 while none did.
-int write_errno;
-
 bool editing;
-
-// What the console shows after its last newline: the prompt or question an
-// edited line is read after.
-std::string open_line;
 
 // The rest of the last edited line, handed out as fgets would hand it out.
 std::string pending;
 size_t pending_pos;
 bool input_ended; // the end of input stays the end, as on a stream
-
-void note_output(const char *text, size_t n)
-{
-    const char *end = text + n;
-    const char *last = text;
-    for (const char *p = text; p < end; p++)
-        if (*p == '\n')
-            last = p + 1;
-    if (last != text)
-        open_line.clear();
-    for (const char *p = last; p < end; p++)
-        if (static_cast<unsigned char>(*p) >= 0x20 && open_line.size() < 200)
-            open_line += *p;
-}
-
-// The first error message since console_first_error last looked.
-bool keeping_errors;
-std::string first_error;
-
-void keep_error(const char *text, int n)
-{
-    int i = 0;
-    while (i < n && (text[i] == '\n' || text[i] == '\a'))
-        i++;
-    static constexpr char error[] = "Error: ";
-    static constexpr char internal[] = "Internal Error: ";
-    if (n - i >= static_cast<int>(sizeof error - 1) && std::strncmp(text + i, error, sizeof error - 1) == 0)
-        i += static_cast<int>(sizeof error - 1);
-    else if (n - i < static_cast<int>(sizeof internal - 1) || std::strncmp(text + i, internal, sizeof internal - 1) != 0)
-        return;
-    int end = i;
-    while (end < n && text[end] != '\n')
-        end++;
-    first_error.assign(text + i, static_cast<size_t>(end - i));
-}
-
-bool mid_line; // the last text print_msg wrote did not end a line
-bool reported; // report_interrupt spoke since interrupt_reported() last looked
-
-int write_text(char *text, int n)
-{
-    if (keeping_errors && first_error.empty())
-        keep_error(text, n);
-    if (console_plain) {
-        int kept = 0;
-        for (int i = 0; i < n; i++)
-            if (text[i] != '\a')
-                text[kept++] = text[i];
-        n = kept;
-    }
-    if (n > 0)
-        mid_line = text[n - 1] != '\n';
-    if (editing)
-        note_output(text, static_cast<size_t>(n));
-    size_t written = std::fwrite(text, 1, static_cast<size_t>(n), stdout);
-    if (written < static_cast<size_t>(n))
-        console_note_write();
-    return static_cast<int>(written);
-}
 
 // Waits until standard input has something to read, or an interrupt comes.
 // Where that cannot be known, the read itself waits (and a signal ends it).
@@ -133,8 +61,7 @@ int edited_gets(char *buf, int size, bool command)
     if (pending_pos >= pending.size()) {
         if (input_ended)
             return console_end;
-        std::string prompt = open_line;
-        open_line.clear();
+        std::string prompt = console_take_open_line();
         pending.clear();
         pending_pos = 0;
         console_keys_before_read();
@@ -168,48 +95,6 @@ int edited_gets(char *buf, int size, bool command)
 }
 
 } // namespace
-
-void console_note_write()
-{
-    if (write_errno == 0 && std::ferror(stdout))
-        write_errno = errno != 0 ? errno : EIO;
-}
-
-int console_puts(const char *text)
-{
-    int r = std::fputs(text, stdout);
-    if (r == EOF)
-        console_note_write();
-    return r;
-}
-
-int console_write_error()
-{
-    console_note_write();
-    if (std::fclose(stdout) != 0 && write_errno == 0)
-        write_errno = errno != 0 ? errno : EIO;
-    return write_errno;
-}
-
-int print_msg(const char *fmt, ...)
-{
-    char small[1024];
-    va_list ap;
-    va_start(ap, fmt);
-    int n = std::vsnprintf(small, sizeof small, fmt, ap);
-    va_end(ap);
-    if (n < 0)
-        return n;
-    if (static_cast<size_t>(n) < sizeof small)
-        return write_text(small, n);
-
-    // Rare long text: format again into a buffer that fits, still one write.
-    std::vector<char> big(static_cast<size_t>(n) + 1);
-    va_start(ap, fmt);
-    std::vsnprintf(big.data(), big.size(), fmt, ap);
-    va_end(ap);
-    return write_text(big.data(), n);
-}
 
 int console_gets(char *buf, int size)
 {
@@ -347,39 +232,6 @@ int console_answer(char *buf, int size, const char *answer)
     return console_line;
 }
 
-bool interrupt_reported()
-{
-    bool r = reported;
-    reported = false;
-    return r;
-}
-
-void console_end_line()
-{
-    if (mid_line)
-        print_msg("\n");
-}
-
-void report_interrupt(const char *fmt, ...)
-{
-    console_end_line();
-    char text[512];
-    va_list ap;
-    va_start(ap, fmt);
-    int n = std::vsnprintf(text, sizeof text - 1, fmt, ap);
-    va_end(ap);
-    if (n < 0)
-        return;
-    n = n < static_cast<int>(sizeof text) - 2 ? n : static_cast<int>(sizeof text) - 2;
-    text[n++] = '\n';
-    text[n] = '\0';
-    reported = true;
-    if (console_interactive)
-        print_msg("%s", text);
-    else
-        std::fputs(text, stderr);
-}
-
 int read_command_line(char *buf, int size)
 {
     return read_whole_line(buf, size, true);
@@ -387,8 +239,10 @@ int read_command_line(char *buf, int size)
 
 bool console_begin_editing()
 {
-    if (!editing && edit_open())
+    if (!editing && edit_open()) {
         editing = true;
+        console_keep_open_line();
+    }
     return editing;
 }
 
@@ -410,47 +264,4 @@ void console_history_add(const char *line)
 void console_set_completer(completer_fn completer)
 {
     edit_set_completer(completer);
-}
-
-bool completion_add(completion_list *list, const char *word)
-{
-    if (list->count >= completion_max || std::strlen(word) >= completion_size)
-        return false;
-    std::memcpy(list->words[list->count++], word, std::strlen(word) + 1);
-    return true;
-}
-
-int completion_common(const completion_list *list, char *out, int size)
-{
-    int n = 0;
-    if (list->count > 0) {
-        const char *first = list->words[0];
-        for (; first[n] != '\0' && n < size - 1; n++) {
-            bool shared = true;
-            for (int i = 1; i < list->count && shared; i++) {
-                char c = list->words[i][n];
-                shared = list->fold_case ? ascii_lower(c) == ascii_lower(first[n]) : c == first[n];
-            }
-            if (!shared)
-                break;
-        }
-        std::memcpy(out, first, static_cast<size_t>(n));
-    }
-    if (size > 0)
-        out[n] = '\0';
-    return n;
-}
-
-void console_keep_errors(bool on)
-{
-    keeping_errors = on;
-    first_error.clear();
-}
-
-const char *console_first_error()
-{
-    static std::string taken;
-    taken.swap(first_error);
-    first_error.clear();
-    return taken.c_str();
 }
