@@ -211,94 +211,135 @@ bool loader_setup()
     return loader_opts.fw_delay == nullptr || parse_schedule("--fw-delay", loader_opts.fw_delay, false, 60000, delays);
 }
 
-void loader_mode()
+namespace {
+
+// The sync byte's and the identifier's answers; false when the loader goes
+// no further.
+bool greet_host()
 {
     unsigned char a = ack;
     if (loader_opts.refuse_sync) {
         unsigned char b = nak;
         sim_write(&b, 1, "sync refused, as asked");
-        return;
+        return false;
     }
     if (sim_write(&a, 1, "sync acknowledged") == sim_off)
-        return;
+        return false;
 
     char ident[sizeof identifier - 1];
     int n = sim_read(ident, sizeof ident, 5000, 1000);
     if (n == sim_off)
-        return;
+        return false;
     sim_log_bytes("received identifier", ident, n);
     if (n != static_cast<int>(sizeof ident) || std::memcmp(ident, identifier, sizeof ident) != 0 ||
         loader_opts.refuse_identifier) {
         unsigned char b = nak;
         sim_write(&b, 1, loader_opts.refuse_identifier ? "identifier refused, as asked" : "identifier refused");
-        return;
+        return false;
     }
     // The stall comes before the answer that lets the host send its line.
     if (loader_opts.fw_stall == 1)
         sim_stall();
-    if (sim_write(&a, 1, "identifier acknowledged") == sim_off)
+    return sim_write(&a, 1, "identifier acknowledged") != sim_off;
+}
+
+void open_save_file()
+{
+    if (loader_opts.save_firmware == nullptr)
         return;
+    if (save_file != nullptr)
+        std::fclose(save_file);
+    save_file = std::fopen(loader_opts.save_firmware, "w");
+    if (save_file == nullptr)
+        sim_log("cannot write %s: %s", loader_opts.save_firmware, std::strerror(errno));
+}
 
-    if (loader_opts.save_firmware != nullptr) {
-        if (save_file != nullptr)
-            std::fclose(save_file);
-        save_file = std::fopen(loader_opts.save_firmware, "w");
-        if (save_file == nullptr)
-            sim_log("cannot write %s: %s", loader_opts.save_firmware, std::strerror(errno));
+// For the record phase's time: from the first line's coming in to the last
+// status byte's going out, and the bytes that crossed meanwhile.
+struct record_phase {
+    double first_arrived, last_sent;
+    long crossed, answered;
+};
+
+enum line_outcome { line_answered, line_unanswered, line_host_gone, line_hung_up };
+
+// The answer to the count-th record line: scheduled, or the loader's own.
+unsigned char status_of(const std::string &line, bool overflow, int scheduled)
+{
+    if (scheduled >= 0)
+        return static_cast<unsigned char>(scheduled);
+    return overflow ? buffer_full : loader_check_line(line);
+}
+
+// One record line received: its answer, as scheduled and in its time.
+int answer_line(long count, const std::string &line, bool overflow, record_phase &phase)
+{
+    phase.crossed += static_cast<long>(line.size()) + 1;
+    sim_log_bytes("received record line", line.data(), static_cast<int>(line.size()));
+    if (count == loader_opts.fw_hangup) {
+        sim_log("record line %ld: hang-up", count);
+        sim_hangup();
+        return line_hung_up;
     }
+    int scheduled = scheduled_status(count);
+    if (count + 1 == loader_opts.fw_stall)
+        sim_stall();
+    if (scheduled == -1) {
+        sim_log("record line %ld: no answer, as scheduled", count);
+        return line_unanswered;
+    }
+    unsigned char b = status_of(line, overflow, scheduled);
+    char what[64];
+    std::snprintf(what, sizeof what, "status of record line %ld%s", count, scheduled >= 0 ? " (scheduled)" : "");
+    // Saved before the answer, so whoever has the ACK finds the line saved.
+    if (b == ack)
+        save_line(line);
+    if (int ms = scheduled_delay(count); ms > 0) {
+        // A device that stalls: the host's next bytes wait in the line.
+        sim_log("record line %ld: answer held back %d ms, as scheduled", count, ms);
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
+    if (sim_write(&b, 1, what) == sim_off) {
+        sim_log("record line %ld: no answer sent, the host has closed the port", count);
+        return line_host_gone;
+    }
+    // One line a status, for whoever checks what the device said last.
+    sim_log("record line %ld: answered 0x%02x", count, b);
+    phase.crossed++;
+    phase.answered++;
+    phase.last_sent = sim_sent_time();
+    return line_answered;
+}
 
+// Every record line until the device goes off, the host goes or the line
+// hangs up.
+void take_records()
+{
     std::string line;
     bool overflow = false;
-    // For the record phase's time: from the first line's coming in to the
-    // last status byte's going out, and the bytes that crossed meanwhile.
-    double arrived = 0, first_arrived = 0, last_sent = 0;
-    long crossed = 0, answered = 0;
+    double arrived = 0;
+    record_phase phase{};
     for (long count = 1; read_line(line, overflow, arrived); count++) {
         if (count == 1)
-            first_arrived = arrived;
-        crossed += static_cast<long>(line.size()) + 1;
-        sim_log_bytes("received record line", line.data(), static_cast<int>(line.size()));
-        if (count == loader_opts.fw_hangup) {
-            sim_log("record line %ld: hang-up", count);
-            sim_hangup();
+            phase.first_arrived = arrived;
+        int outcome = answer_line(count, line, overflow, phase);
+        if (outcome == line_hung_up)
             return;
-        }
-        int status = scheduled_status(count);
-        if (count + 1 == loader_opts.fw_stall)
-            sim_stall();
-        if (status == -1) {
-            sim_log("record line %ld: no answer, as scheduled", count);
-            continue;
-        }
-        unsigned char b;
-        if (status >= 0)
-            b = static_cast<unsigned char>(status);
-        else if (overflow)
-            b = buffer_full;
-        else
-            b = loader_check_line(line);
-        char what[64];
-        std::snprintf(what, sizeof what, "status of record line %ld%s", count, status >= 0 ? " (scheduled)" : "");
-        // Saved before the answer, so whoever has the ACK finds the line saved.
-        if (b == ack)
-            save_line(line);
-        if (int ms = scheduled_delay(count); ms > 0) {
-            // A device that stalls: the host's next bytes wait in the line.
-            sim_log("record line %ld: answer held back %d ms, as scheduled", count, ms);
-            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        }
-        if (sim_write(&b, 1, what) == sim_off) {
-            sim_log("record line %ld: no answer sent, the host has closed the port", count);
+        if (outcome == line_host_gone)
             break;
-        }
-        // One line a status, for whoever checks what the device said last.
-        sim_log("record line %ld: answered 0x%02x", count, b);
-        crossed++;
-        answered++;
-        last_sent = sim_sent_time();
     }
-    if (answered > 0)
+    if (phase.answered > 0)
         sim_log("record lines: %ld answered, %ld bytes crossed, %.6f s from the first line's coming in"
                 " to the last status byte",
-                answered, crossed, last_sent - first_arrived);
+                phase.answered, phase.crossed, phase.last_sent - phase.first_arrived);
+}
+
+} // namespace
+
+void loader_mode()
+{
+    if (!greet_host())
+        return;
+    open_save_file();
+    take_records();
 }

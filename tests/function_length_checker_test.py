@@ -53,14 +53,3 @@ def test_long_functions_are_named(tmp_path, lines, faults):
                        timeout=60)
     assert r.stdout.splitlines() == faults
     assert r.returncode == (1 if faults else 0)
-
-
-def test_the_files_being_rewritten_are_let_pass(tmp_path):
-    folder = tmp_path / "sim"
-    folder.mkdir()
-    (folder / "loader.cpp").write_text("\n".join(function("loader_mode", 120)) + "\n")
-    (folder / "packet.cpp").write_text("\n".join(function("packet_mode", 120)) + "\n")
-    r = subprocess.run([sys.executable, CHECKER, "--source", str(tmp_path)], capture_output=True, text=True,
-                       timeout=60)
-    assert r.stdout.splitlines() == [
-        "sim/packet.cpp:1: packet_mode is 120 lines long, more than 80: write it as the list of its steps"]

@@ -16,12 +16,6 @@ import sys
 
 LIMIT = 80
 
-# Files whose long functions are being rewritten as their steps right now.
-ALLOWED = {
-    "src/firmware/firmware.cpp",  # fw_transfer
-    "sim/loader.cpp",  # loader_mode
-}
-
 NOT_FUNCTIONS = re.compile(r"^\s*(struct|enum|union|class|namespace)\b")
 
 
@@ -69,8 +63,6 @@ def check(source, limit=LIMIT):
                     continue
                 path = os.path.join(root, f)
                 rel = os.path.relpath(path, source).replace(os.sep, "/")
-                if rel in ALLOWED:
-                    continue
                 with open(path, encoding="utf-8", errors="replace") as text:
                     for line, name, length in long_functions(text.read(), limit):
                         faults.append(f"{rel}:{line}: {name} is {length} lines long, more than {limit}: "
