@@ -12,6 +12,8 @@ const sim_option fault_option_table[] = {
     {"--silent", nullptr, "never send anything (a device that is off or not there)", &fault_opts.silent, nullptr},
     {"--confirm-rate", "RATE", "confirm this rate after ctrl-C instead of the line's", &fault_opts.confirm_rate,
      nullptr},
+    {"--attention-delay", "MS", "hold the answer to ctrl-C back MS milliseconds", &fault_opts.attention_delay,
+     nullptr},
     {"--no-prompt", nullptr, "answer a lone CR without the prompt \"Rudoda> \"", &fault_opts.no_prompt, nullptr},
     {"--fill", nullptr, "pad the answer to a lone CR to 1024 bytes, so a re-sync read ends at once",
      &fault_opts.fill, nullptr},
@@ -205,6 +207,11 @@ void console()
         }
         if (b == 0x03) {
             sim_log("received 0x03 (attention)");
+            if (fault_opts.attention_delay > 0) {
+                sim_log("attention: answer held back %ld ms, as asked", fault_opts.attention_delay);
+                if (!sim_pause(static_cast<int>(fault_opts.attention_delay), "holding the answer to attention back"))
+                    return;
+            }
             long rate = fault_opts.confirm_rate ? fault_opts.confirm_rate : sim_line_rate();
             char text[64];
             std::snprintf(text, sizeof text, "Connected %ld\r\nRudoda> ", rate);

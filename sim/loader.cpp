@@ -173,6 +173,8 @@ loader_settings loader_opts = {
     .fw_delay = nullptr,
     .prompt_noise = 0,
     .refuse_sync = 0,
+    .sync_delay = 0,
+    .identifier_delay = 0,
     .refuse_identifier = 0,
 };
 
@@ -193,6 +195,10 @@ const sim_option loader_option_table[] = {
      &loader_opts.prompt_noise, nullptr},
     {"--refuse-sync", nullptr, "answer the host's sync 0x16 with NAK 0x15, and nothing more",
      &loader_opts.refuse_sync, nullptr},
+    {"--sync-delay", "MS", "hold the answer to the host's sync 0x16 back MS milliseconds", &loader_opts.sync_delay,
+     nullptr},
+    {"--identifier-delay", "MS", "hold the answer to the host's identifier back MS milliseconds",
+     &loader_opts.identifier_delay, nullptr},
     {"--refuse-identifier", nullptr, "answer even a right identifier with NAK 0x15", &loader_opts.refuse_identifier,
      nullptr},
     {"--save-firmware", "FILE", "write each record line the loader accepted to FILE, one per line",
@@ -204,6 +210,10 @@ bool loader_setup()
 {
     if (loader_opts.prompt_noise < 0 || loader_opts.prompt_noise > 3) {
         std::fprintf(stderr, "diriduzede-sim: --prompt-noise: %ld is not 1, 2 or 3\n", loader_opts.prompt_noise);
+        return false;
+    }
+    if (loader_opts.sync_delay > 60000 || loader_opts.identifier_delay > 60000) {
+        std::fprintf(stderr, "diriduzede-sim: --sync-delay, --identifier-delay: over 60000 ms\n");
         return false;
     }
     if (loader_opts.fw_status != nullptr && !parse_schedule("--fw-status", loader_opts.fw_status, true, 255, schedule))
@@ -223,6 +233,11 @@ bool greet_host()
         sim_write(&b, 1, "sync refused, as asked");
         return false;
     }
+    if (loader_opts.sync_delay > 0) {
+        sim_log("sync: answer held back %ld ms, as asked", loader_opts.sync_delay);
+        if (!sim_pause(static_cast<int>(loader_opts.sync_delay), "holding the sync's answer back"))
+            return false;
+    }
     if (sim_write(&a, 1, "sync acknowledged") == sim_off)
         return false;
 
@@ -240,6 +255,11 @@ bool greet_host()
     // The stall comes before the answer that lets the host send its line.
     if (loader_opts.fw_stall == 1)
         sim_stall();
+    if (loader_opts.identifier_delay > 0) {
+        sim_log("identifier: answer held back %ld ms, as asked", loader_opts.identifier_delay);
+        if (!sim_pause(static_cast<int>(loader_opts.identifier_delay), "holding the identifier's answer back"))
+            return false;
+    }
     return sim_write(&a, 1, "identifier acknowledged") != sim_off;
 }
 

@@ -24,4 +24,5 @@ fault_settings fault_opts = {
     .zeros = 0,
     .hangup = -1,
     .chatter = 0,
+    .attention_delay = 0,
 };

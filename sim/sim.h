@@ -45,6 +45,7 @@ struct fault_settings {
     long zeros;         // a zero byte after each byte of console answers
     long hangup;        // -1: never
     long chatter;
+    long attention_delay; // --attention-delay MS
 };
 
 // The packet mode of a download (packet.cpp).
@@ -68,6 +69,8 @@ struct loader_settings {
     const char *fw_delay;     // --fw-delay N=MS,...
     long prompt_noise;        // --prompt-noise N: noise bytes in place of the prompt
     long refuse_sync;         // --refuse-sync
+    long sync_delay;          // --sync-delay MS
+    long identifier_delay;    // --identifier-delay MS
     long refuse_identifier;   // --refuse-identifier
 };
 
