@@ -43,6 +43,10 @@ def pytest_addoption(parser):
                 help='run the simulator on its own with its pty linked at PATH (a Wine COM port)')
     g.addoption('--skipped-status', type=int, default=0, metavar='N',
                 help='the exit status when every test was skipped (ctest\'s SKIP_RETURN_CODE)')
+    d = parser.getgroup('draws', 'the tests of drawn cases')
+    d.addoption('--seed', type=int, default=None, help='the seed of the draws (default: the test\'s own)')
+    d.addoption('--draws', type=int, default=None, help='how many draws (default: the test\'s own)')
+    d.addoption('--draw', type=int, default=None, metavar='I', help='run only this draw of the seed')
 
 
 def pytest_sessionfinish(session, exitstatus):
