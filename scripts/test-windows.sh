@@ -88,12 +88,13 @@ if [ ${#given[@]} -eq 0 ]; then
 fi
 # The maps, byte for byte the Linux build's.
 if [ ${#given[@]} -eq 0 ]; then
-  printf 'tests/map/windows_same_map.py: '
+  printf 'tests/map/windows_same_map_test.py: '
   if cmake --build --preset default --target diriduzede >/dev/null &&
-      python3 tests/map/windows_same_map.py --exe "wine $(printf %q "$exe")" --linux "$root/build/diriduzede"; then
+      /usr/bin/python3 -m pytest -q tests/map/windows_same_map_test.py --exe "wine $(printf %q "$exe")" \
+        --build-dir "$root/build"; then
     passed=$((passed + 1))
   else
-    failed+=(tests/map/windows_same_map.py)
+    failed+=(tests/map/windows_same_map_test.py)
   fi
 fi
 [ ${#failed[@]} -eq 0 ] || echo "Failed under Wine: ${failed[*]}" >&2

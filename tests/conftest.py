@@ -38,11 +38,16 @@ def pytest_addoption(parser):
     g.addoption('--build-dir', default=build, help='the build tree')
     g.addoption('--source-dir', default=ROOT, help='the source tree')
     g.addoption('--cmake', default=shutil.which('cmake') or 'cmake', help='the cmake of the build')
+    g.addoption('--nm', default='nm', help='the nm of the build\'s toolchain')
     g.addoption('--dz-version', default=None, help='the version the build gives itself')
     g.addoption('--com-link', default=None, metavar='PATH',
                 help='run the simulator on its own with its pty linked at PATH (a Wine COM port)')
     g.addoption('--skipped-status', type=int, default=0, metavar='N',
                 help='the exit status when every test was skipped (ctest\'s SKIP_RETURN_CODE)')
+    d = parser.getgroup('draws', 'the tests of drawn cases')
+    d.addoption('--seed', type=int, default=None, help='the seed of the draws (default: the test\'s own)')
+    d.addoption('--draws', type=int, default=None, help='how many draws (default: the test\'s own)')
+    d.addoption('--draw', type=int, default=None, metavar='I', help='run only this draw of the seed')
 
 
 def pytest_sessionfinish(session, exitstatus):
@@ -105,6 +110,11 @@ def source_dir(request):
 @pytest.fixture(scope='session')
 def cmake(request):
     return request.config.getoption('cmake')
+
+
+@pytest.fixture(scope='session')
+def nm(request):
+    return request.config.getoption('nm')
 
 
 @pytest.fixture(scope='session')

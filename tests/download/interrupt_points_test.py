@@ -5,28 +5,37 @@ finish. Each ends the download there and the run with 128 + 15: one line on
 what was stopped, the download reported as failed, the port closed, and no
 packet sent after the one waited on.
 
-Usage: interrupt_points_test.py UTILITY SIMULATOR EXAMPLES [unittest arguments]
+Run by pytest, with the programs from the shared fixtures.
 """
 import os
 import shutil
 import signal
 import subprocess
-import sys
 import tempfile
 import time
-import unittest
+
+import pytest
+from dztest.cases import case
 
 EXE = SIM = EXAMPLES = None
+
+
+@pytest.fixture(autouse=True)
+def programs(exe, sim, examples):
+    global EXE, SIM, EXAMPLES
+    EXE, SIM, EXAMPLES = exe, sim, examples
+
+
 COMMANDS = ['-c', 'configure station.cfg', '-c', 'rules filters.rules', '-c', 'connect 1', '-c', 'download']
 
 
-class InterruptPoints(unittest.TestCase):
-    def setUp(self):
+class TestInterruptPoints:
+    def setup_method(self):
         self.work = tempfile.mkdtemp(prefix='dz-stops-')
         for name in ('station.cfg', 'filters.rules'):
             shutil.copy(os.path.join(EXAMPLES, name), self.work)
 
-    def tearDown(self):
+    def teardown_method(self):
         shutil.rmtree(self.work, ignore_errors=True)
 
     def log(self):
@@ -66,22 +75,17 @@ class InterruptPoints(unittest.TestCase):
             (12, b'Downloading Configuration succeeded\nDownloading Rules succeeded\n'),  # the finish
         ]
         for packet, before in cases:
-            with self.subTest(packet=packet):
+            with case(packet=packet):
                 status, out, err, log = self.stop_at(packet)
                 where = 'stdout %r\nstderr %r' % (out, err)
-                self.assertEqual(status, 128 + signal.SIGTERM, where)
-                self.assertEqual(err, b'interrupted during the download: the Diriduzede may hold part of it; '
+                assert status == (128 + signal.SIGTERM), where
+                assert err == (b'interrupted during the download: the Diriduzede may hold part of it; '
                                       b'power cycle it and download again\n')
                 # Scripted, into a pipe: the messages come without their bells,
                 # the result's meaning after its number.
-                self.assertTrue(out.endswith(b'\nConnected at 9600\n' + before + b'Error: Download failed: -6\n'
+                assert (out.endswith(b'\nConnected at 9600\n' + before + b'Error: Download failed: -6\n'
                                              b'-6 means: an interrupt stopped the download between two packets\n'
                                              b'Please Power OFF the Diriduzede and power it back on to RESET it.\n'
-                                             b'Disconnected\n'), where)
-                self.assertNotIn(b'packet %d (' % (packet + 1), log)
-                self.assertIn(b'power off: the host closed the port', log)
-
-
-if __name__ == '__main__':
-    EXE, SIM, EXAMPLES = (os.path.abspath(p) for p in sys.argv[1:4])
-    unittest.main(argv=sys.argv[:1] + sys.argv[4:])
+                                             b'Disconnected\n')), where
+                assert (b'packet %d (' % (packet + 1)) not in log
+                assert b'power off: the host closed the port' in log

@@ -5,18 +5,25 @@ device. The packets the trace shows written must be, byte for byte, the
 packets the device logged as received, and the bytes the trace shows read
 the ACKs and NAKs it logged as sent.
 
-Usage: trace_test.py UTILITY SIMULATOR EXAMPLES [unittest arguments]
+Run by pytest, with the programs from the shared fixtures.
 """
 import os
 import re
 import shutil
-import sys
 import tempfile
-import unittest
 
 from dztest.programs import run_under_sim
 
+import pytest
+
 EXE = SIM = EXAMPLES = None
+
+
+@pytest.fixture(autouse=True)
+def programs(exe, sim, examples):
+    global EXE, SIM, EXAMPLES
+    EXE, SIM, EXAMPLES = exe, sim, examples
+
 
 TIME = r'[ 0-9]{4,}\.[0-9]{3}'
 # The hex column is 47 wide (16 bytes), the text column follows 2 spaces on.
@@ -75,21 +82,21 @@ def trace_transfers(text):
     return transfers
 
 
-class Trace(unittest.TestCase):
-    def setUp(self):
+class TestTrace:
+    def setup_method(self):
         self.dir = tempfile.mkdtemp(prefix='dz-trace-')
         for name in os.listdir(EXAMPLES):
             shutil.copy(os.path.join(EXAMPLES, name), self.dir)
 
-    def tearDown(self):
+    def teardown_method(self):
         shutil.rmtree(self.dir)
 
     def test_download_trace_matches_the_simulator_log(self):
         stdin = b'configure station.cfg\nrules filters.rules\nconnect 1\ndownload\nx\n'
         r = run_under_sim(SIM, [EXE, '--trace', 'trace.txt'], ['--fast', '--nak', '2', '--log', 'sim.log'],
                           self.dir, stdin)
-        self.assertEqual(r.returncode, 0, r.stderr)
-        self.assertIn(b'Downloading Rules succeeded\n', r.stdout)
+        assert r.returncode == 0, r.stderr
+        assert b'Downloading Rules succeeded\n' in r.stdout
         with open(os.path.join(self.dir, 'trace.txt'), encoding='latin-1') as f:
             transfers = trace_transfers(f.read())
         with open(os.path.join(self.dir, 'sim.log'), encoding='latin-1') as f:
@@ -109,16 +116,11 @@ class Trace(unittest.TestCase):
             if not in_download or not m:
                 continue
             data = unescape(m.group(3))
-            self.assertEqual(len(data), int(m.group(2)), line)
+            assert len(data) == int(m.group(2)), line
             if re.match(r'packet [0-9]+$', m.group(1)):
                 packets += data
             elif m.group(1) in ('ACK', 'NAK'):
                 answers += data
-        self.assertEqual(answers.count(b'\x15'), 1)  # the one refusal
-        self.assertEqual(written, packets)
-        self.assertEqual(read, answers)
-
-
-if __name__ == '__main__':
-    EXE, SIM, EXAMPLES = sys.argv[1:4]
-    unittest.main(argv=[sys.argv[0]] + sys.argv[4:])
+        assert answers.count(b'\x15') == 1  # the one refusal
+        assert written == packets
+        assert read == answers

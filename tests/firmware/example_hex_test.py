@@ -2,18 +2,26 @@
 """scripts/make-firmware-hex.py: it writes the example firmware byte for
 byte, and its options never become the name of a file.
 
-Usage: example_hex_test.py SOURCE_DIR [unittest arguments]
+Run by pytest, with the programs from the shared fixtures.
 """
 import os
 import subprocess
 import sys
 import tempfile
-import unittest
+
+import pytest
+from dztest.cases import case
 
 SOURCE = None
 
 
-class MakeFirmwareHex(unittest.TestCase):
+@pytest.fixture(autouse=True)
+def programs(source_dir):
+    global SOURCE
+    SOURCE = source_dir
+
+
+class TestMakeFirmwareHex:
     def run_script(self, *args):
         with tempfile.TemporaryDirectory(prefix='dz-make-hex-') as work:
             r = subprocess.run([sys.executable, os.path.join(SOURCE, 'scripts', 'make-firmware-hex.py')] +
@@ -29,8 +37,8 @@ class MakeFirmwareHex(unittest.TestCase):
         with open(os.path.join(SOURCE, 'examples', 'firmware.hex'), 'rb') as f:
             example = f.read()
         status, _, err, written = self.run_script('WORK/out.hex')
-        self.assertEqual((status, err), (0, ''))
-        self.assertEqual(written, {'out.hex': example})
+        assert (status, err) == (0, '')
+        assert written == {'out.hex': example}
 
     def test_options_write_no_file(self):
         cases = [
@@ -42,18 +50,8 @@ class MakeFirmwareHex(unittest.TestCase):
             (['WORK/no/such/folder.hex'], 1, 'err', 'cannot write'),
         ]
         for args, status, stream, text in cases:
-            with self.subTest(args=args):
+            with case(args=args):
                 got, out, err, written = self.run_script(*args)
-                self.assertEqual(got, status)
-                self.assertIn(text, out if stream == 'out' else err)
-                self.assertEqual(written, {})
-
-
-def main():
-    global SOURCE
-    SOURCE = os.path.abspath(sys.argv[1])
-    unittest.main(argv=[sys.argv[0]] + sys.argv[2:])
-
-
-if __name__ == '__main__':
-    main()
+                assert got == status
+                assert text in (out if stream == 'out' else err)
+                assert written == {}

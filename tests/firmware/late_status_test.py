@@ -13,15 +13,13 @@ a device stopped for a moment does; the utility's status wait is about
 what the simulated device kept and said (dztest.fwtruth), besides the
 verdict and the messages it must show.
 
-Usage: late_status_test.py --exe UTILITY --sim SIMULATOR --examples DIR
+Run by pytest, with the programs from the shared fixtures.
 """
-import argparse
 import os
 import shutil
 import subprocess
-import sys
-import tempfile
 
+import pytest
 from dztest import fwtruth
 
 HEX = (b'; test image for the loader\n'
@@ -88,63 +86,45 @@ CASES = [
 ]
 
 
-def run(args, work, opts, pace, name):
+def run(exe, sim, work, opts, pace, name):
     saved, log = os.path.join(work, 'saved.hex'), os.path.join(work, 'sim.log')
-    proc = subprocess.run([args.sim] + ([] if pace else ['--fast']) +
-                          ['--com', '1', '--log', log, '--save-firmware', saved] + opts + ['--', args.exe],
+    proc = subprocess.run([sim] + ([] if pace else ['--fast']) +
+                          ['--com', '1', '--log', log, '--save-firmware', saved] + opts + ['--', exe],
                           input=b'firmware 1 %s\ny\n\nx\n' % name.encode(), cwd=work,
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
     kept, answers = fwtruth.device_record(saved, log)
     return proc.stdout, proc.stderr, proc.returncode, kept, answers
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument('--exe', required=True)
-    ap.add_argument('--sim', required=True)
-    ap.add_argument('--examples', required=True)
-    args = ap.parse_args()
-    args.exe, args.sim = os.path.abspath(args.exe), os.path.abspath(args.sim)
-    example = os.path.join(os.path.abspath(args.examples), 'firmware.hex')
-    ok = True
-    for what, opts, pace, long_file, success, present, absent in CASES:
-        work = tempfile.mkdtemp(prefix='dz-fw-late-')
-        try:
-            if long_file:
-                shutil.copy(example, os.path.join(work, 'fw.hex'))
-            else:
-                with open(os.path.join(work, 'fw.hex'), 'wb') as f:
-                    f.write(HEX)
-            with open(os.path.join(work, 'fw.hex'), 'rb') as f:
-                records = fwtruth.records(f.read())
-            out, err, status, kept, answers = run(args, work, opts, pace, 'fw.hex')
-            errors = fwtruth.judge(records, kept, answers, out)
-            if success and (SUCCEEDED not in out or FAILED in out):
-                errors.append('no success')
-            if not success and (SUCCEEDED in out or FAILED not in out):
-                errors.append('not reported as failed')
-            for text in present:
-                if text not in out:
-                    errors.append('no %r' % text)
-            for text in absent:
-                if text in out:
-                    errors.append('%r came' % text)
-            if out.count(b'Disconnected\n') != 1:
-                errors.append('not one "Disconnected"')
-            if status != 0 or err:
-                errors.append('exit status %d, standard error %r' % (status, err))
-            if errors:
-                ok = False
-                with open(os.path.join(work, 'sim.log'), encoding='latin-1') as f:
-                    log = f.read()[-2500:]
-                print('FAIL: %s (%s): %s\n--- output:\n%r\n--- simulator log, end:\n%s'
-                      % (what, ' '.join(opts), '; '.join(errors), out[-1500:], log))
-        finally:
-            shutil.rmtree(work, ignore_errors=True)
-    if not ok:
-        sys.exit(1)
-    print('ok')
-
-
-if __name__ == '__main__':
-    main()
+@pytest.mark.parametrize('what, opts, pace, long_file, success, present, absent', CASES,
+                         ids=[c[0] for c in CASES])
+def test_late_status(exe, sim, examples, work, what, opts, pace, long_file, success, present, absent):
+    if long_file:
+        shutil.copy(os.path.join(examples, 'firmware.hex'), os.path.join(work, 'fw.hex'))
+    else:
+        with open(os.path.join(work, 'fw.hex'), 'wb') as f:
+            f.write(HEX)
+    with open(os.path.join(work, 'fw.hex'), 'rb') as f:
+        records = fwtruth.records(f.read())
+    out, err, status, kept, answers = run(exe, sim, work, opts, pace, 'fw.hex')
+    errors = fwtruth.judge(records, kept, answers, out)
+    if success and (SUCCEEDED not in out or FAILED in out):
+        errors.append('no success')
+    if not success and (SUCCEEDED in out or FAILED not in out):
+        errors.append('not reported as failed')
+    for text in present:
+        if text not in out:
+            errors.append('no %r' % text)
+    for text in absent:
+        if text in out:
+            errors.append('%r came' % text)
+    if out.count(b'Disconnected\n') != 1:
+        errors.append('not one "Disconnected"')
+    if status != 0 or err:
+        errors.append('exit status %d, standard error %r' % (status, err))
+    log = ''
+    if errors:
+        with open(os.path.join(work, 'sim.log'), encoding='latin-1') as f:
+            log = f.read()[-2500:]
+    assert not errors, ('%s (%s): %s\n--- output:\n%r\n--- simulator log, end:\n%s'
+                        % (what, ' '.join(opts), '; '.join(errors), out[-1500:], log))

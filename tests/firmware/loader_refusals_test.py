@@ -4,14 +4,12 @@ simulator: a prompt of one to three noise bytes, a sync answered with NAK, an
 identifier answered with NAK. Each ends with its message, the port closed and
 the failure advice; nothing is reported as success.
 
-Usage: loader_refusals_test.py --exe UTILITY --sim SIMULATOR
+Run by pytest, with the programs from the shared fixtures.
 """
-import argparse
 import os
-import shutil
 import subprocess
-import sys
-import tempfile
+
+import pytest
 
 HEX = b':020000040000FA\n:0400000001020304F2\n:00000001FF\n'
 POWER = b'You have 20 seconds to do this...'
@@ -31,41 +29,22 @@ CASES = [
 ]
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument('--exe', required=True)
-    ap.add_argument('--sim', required=True)
-    args = ap.parse_args()
-    args.exe, args.sim = os.path.abspath(args.exe), os.path.abspath(args.sim)
-    ok = True
-    for what, opts, tail in CASES:
-        work = tempfile.mkdtemp(prefix='dz-fw-refused-')
-        try:
-            with open(os.path.join(work, 'fw.hex'), 'wb') as f:
-                f.write(HEX)
-            proc = subprocess.run([args.sim, '--fast', '--com', '1', '--save-firmware', 'saved.hex'] + opts +
-                                  ['--', args.exe], input=b'firmware 1 fw.hex\ny\n\n', cwd=work,
-                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
-            out = proc.stdout
-            got = out[out.find(POWER) + len(POWER):] if POWER in out else out
-            errors = []
-            if got != tail:
-                errors.append('output after the power-on text:\n    got      %r\n    expected %r' % (got, tail))
-            # The prompt loop meets the end of the input afterwards.
-            if proc.returncode != 1 or proc.stderr:
-                errors.append('exit status %d, standard error %r' % (proc.returncode, proc.stderr))
-            saved = os.path.join(work, 'saved.hex')
-            if os.path.exists(saved) and os.path.getsize(saved) > 0:
-                errors.append('the device kept record lines')
-            if errors:
-                ok = False
-                print('FAIL: %s: %s' % (what, '; '.join(errors)))
-        finally:
-            shutil.rmtree(work, ignore_errors=True)
-    if not ok:
-        sys.exit(1)
-    print('ok')
-
-
-if __name__ == '__main__':
-    main()
+@pytest.mark.parametrize('what, opts, tail', CASES, ids=[c[0] for c in CASES])
+def test_refused_step(exe, sim, work, what, opts, tail):
+    with open(os.path.join(work, 'fw.hex'), 'wb') as f:
+        f.write(HEX)
+    proc = subprocess.run([sim, '--fast', '--com', '1', '--save-firmware', 'saved.hex'] + opts +
+                          ['--', exe], input=b'firmware 1 fw.hex\ny\n\n', cwd=work,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+    out = proc.stdout
+    got = out[out.find(POWER) + len(POWER):] if POWER in out else out
+    errors = []
+    if got != tail:
+        errors.append('output after the power-on text:\n    got      %r\n    expected %r' % (got, tail))
+    # The prompt loop meets the end of the input afterwards.
+    if proc.returncode != 1 or proc.stderr:
+        errors.append('exit status %d, standard error %r' % (proc.returncode, proc.stderr))
+    saved = os.path.join(work, 'saved.hex')
+    if os.path.exists(saved) and os.path.getsize(saved) > 0:
+        errors.append('the device kept record lines')
+    assert not errors, '%s: %s' % (what, '; '.join(errors))

@@ -11,15 +11,16 @@ own, so the system's /var/lock is not touched.
 Run by pytest, with the programs from the shared fixtures.
 """
 import os
+import re
 import shutil
 import stat
 import subprocess
 import tempfile
 import time
-import unittest
 
 import pytest
 
+from dztest.cases import case
 from dztest.programs import start_sim, stop_sim
 
 EXE = SIM = SHIM = None
@@ -31,15 +32,15 @@ def programs(exe, sim, shim):
     EXE, SIM, SHIM = exe, sim, shim
 
 
-class LockSquatters(unittest.TestCase):
-    def setUp(self):
+class TestLockSquatters:
+    def setup_method(self):
         self.work = tempfile.mkdtemp(prefix='dz-locks-')
         self.locks = os.path.join(self.work, 'locks')
         os.mkdir(self.locks)
         self.sim, self.pty = start_sim(SIM, ['--fast'], cwd=self.work)
         self.lock = os.path.join(self.locks, 'LCK..' + self.pty[len('/dev/'):].replace('/', '_'))
 
-    def tearDown(self):
+    def teardown_method(self):
         stop_sim(self.sim)
         shutil.rmtree(self.work, ignore_errors=True)
 
@@ -62,26 +63,26 @@ class LockSquatters(unittest.TestCase):
         warning = ('\a\aWarning: cannot read the lock file /var/lock/%s: not a regular file\n'
                    % os.path.basename(self.lock)).encode()
         for what, make, same in cases:
-            with self.subTest(what):
+            with case(what):
                 with open(target, 'w') as f:
                     f.write('%10d\n' % os.getpid())
                 make()
                 try:
                     run, took = self.run_utility(['--trace', 'line.txt'], b'connect 1\ndisconnect\nx\n')
                     where = 'stdout %r\nstderr %r' % (run.stdout, run.stderr)
-                    self.assertEqual(run.stdout.count(warning), 1, where)
-                    self.assertIn(b'\aConnected at 9600\n', run.stdout, where)
-                    self.assertIn(b'Disconnected\n', run.stdout, where)
-                    self.assertEqual((run.returncode, run.stderr), (0, b''), where)
-                    self.assertLess(took, 15, where)
+                    assert run.stdout.count(warning) == 1, where
+                    assert b'\aConnected at 9600\n' in run.stdout, where
+                    assert b'Disconnected\n' in run.stdout, where
+                    assert (run.returncode, run.stderr) == (0, b''), where
+                    assert took < 15, where
                     # Left as it was, and no lock file of ours anywhere.
-                    self.assertTrue(same(os.lstat(self.lock)), what)
-                    self.assertEqual(os.listdir(self.locks), [os.path.basename(self.lock)])
+                    assert same(os.lstat(self.lock)), what
+                    assert os.listdir(self.locks) == [os.path.basename(self.lock)]
                     with open(target) as f:
-                        self.assertEqual(f.read(), '%10d\n' % os.getpid())
+                        assert f.read() == ('%10d\n' % os.getpid())
                     # The trace tells of it where the port opened.
                     with open(os.path.join(self.work, 'line.txt'), 'rb') as f:
-                        self.assertIn(b' COM1 warning: ' + warning[len('\a\aWarning: '):], f.read())
+                        assert (b' COM1 warning: ' + warning[len('\a\aWarning: '):]) in f.read()
                 finally:
                     if os.path.isdir(self.lock) and not os.path.islink(self.lock):
                         os.rmdir(self.lock)
@@ -91,7 +92,7 @@ class LockSquatters(unittest.TestCase):
     def test_listing_does_not_wait_on_a_fifo(self):
         os.mkfifo(self.lock)
         run, took = self.run_utility(['--list-ports'], b'')
-        self.assertEqual(run.returncode, 0, run.stderr)
-        self.assertRegex(run.stdout, rb'COM1 +free +' + self.pty.encode() + rb' \(set by DIRIDUZEDE_COM1\)\n')
-        self.assertLess(took, 15)
-        self.assertTrue(stat.S_ISFIFO(os.lstat(self.lock).st_mode))
+        assert run.returncode == 0, run.stderr
+        assert re.search(rb'COM1 +free +' + self.pty.encode() + rb' \(set by DIRIDUZEDE_COM1\)\n', run.stdout)
+        assert took < 15
+        assert stat.S_ISFIFO(os.lstat(self.lock).st_mode)

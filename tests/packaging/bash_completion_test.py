@@ -2,17 +2,24 @@
 """The bash completion of both programs, run by bash itself: the functions it
 registers, and what they offer for the words on a command line.
 
-Usage: bash_completion_test.py COMPLETION_FILE UTILITY SIMULATOR [unittest arguments]
+Run by pytest, with the programs from the shared fixtures.
 """
 import os
 import shlex
 import shutil
 import subprocess
-import sys
 import tempfile
-import unittest
+
+import pytest
+from dztest.cases import case
 
 FILE = EXE = SIM = None
+
+
+@pytest.fixture(autouse=True)
+def programs(source_dir, exe, sim):
+    global FILE, EXE, SIM
+    FILE, EXE, SIM = os.path.join(source_dir, 'packaging', 'completion.bash'), exe, sim
 
 
 # What the completion itself runs from PATH.
@@ -46,25 +53,27 @@ def complete(words, folder, path=None):
     return [] if out == '\n' else out.rstrip('\n').split('\n')
 
 
-class BashCompletion(unittest.TestCase):
-    def setUp(self):
+class TestBashCompletion:
+    def setup_method(self):
         self.dir = tempfile.TemporaryDirectory(prefix='dz-bash-')
         self.folder = self.dir.name
+        self.bin_dir = None
         for name in ('station.cfg', 'filters.rules', 'b.hex', 'a.txt', 'Z.HEX', 'c.ihx', '.hidden'):
             open(os.path.join(self.folder, name), 'w').close()
         os.mkdir(os.path.join(self.folder, 'logs'))
         for name in ('old.SVG', 'old.geojson', 'notes.txt'):
             open(os.path.join(self.folder, 'logs', name), 'w').close()
 
-    def tearDown(self):
+    def teardown_method(self):
         self.dir.cleanup()
+        if self.bin_dir:
+            self.bin_dir.cleanup()
 
     def test_both_programs_are_registered(self):
         r = subprocess.run(['bash', '--norc', '--noprofile', '-c',
                             'source %s && complete -p diriduzede diriduzede-sim' % shlex.quote(FILE)],
                            stdout=subprocess.PIPE, timeout=30)
-        self.assertEqual(r.stdout.decode().split('\n')[:2],
-                         ['complete -F _diriduzede diriduzede', 'complete -F _diriduzede_sim diriduzede-sim'])
+        assert r.stdout.decode().split('\n')[:2] == ['complete -F _diriduzede diriduzede', 'complete -F _diriduzede_sim diriduzede-sim']
 
     def test_utility(self):
         cases = [
@@ -98,8 +107,8 @@ class BashCompletion(unittest.TestCase):
             (['station'], []),
         ]
         for words, expected in cases:
-            with self.subTest(words=words):
-                self.assertEqual(complete([EXE] + words, self.folder), expected)
+            with case(words=words):
+                assert complete([EXE] + words, self.folder) == expected
 
     def test_simulator(self):
         cases = [
@@ -114,22 +123,11 @@ class BashCompletion(unittest.TestCase):
             # After "--", the command it runs.
             (['--com', '1', '--', 'diriduzede-s'], ['diriduzede-sim']),
         ]
-        bin_dir = tempfile.TemporaryDirectory(prefix='dz-bash-bin-')
-        self.addCleanup(bin_dir.cleanup)
+        self.bin_dir = bin_dir = tempfile.TemporaryDirectory(prefix='dz-bash-bin-')
         path = command_path(bin_dir.name, {'diriduzede-sim': SIM})
         every = complete([SIM, '--'], self.folder)
-        self.assertIn('--', every)  # the end of the options, before the command
-        self.assertIn('--fw-status', every)
+        assert '--' in every  # the end of the options, before the command
+        assert '--fw-status' in every
         for words, expected in cases:
-            with self.subTest(words=words):
-                self.assertEqual(complete([SIM] + words, self.folder, path), expected)
-
-
-def main():
-    global FILE, EXE, SIM
-    FILE, EXE, SIM = (os.path.abspath(a) for a in sys.argv[1:4])
-    unittest.main(argv=[sys.argv[0]] + sys.argv[4:])
-
-
-if __name__ == '__main__':
-    main()
+            with case(words=words):
+                assert complete([SIM] + words, self.folder, path) == expected

@@ -2,16 +2,26 @@
 """scripts/check-windows-zip.py on small zips: one as the release should be
 passes, and a text without CR LF line ends anywhere in it is named.
 
-Usage: windows_zip_check_test.py SOURCE_DIR [unittest arguments]
+Run by pytest, with the programs from the shared fixtures.
 """
 import os
 import subprocess
 import sys
 import tempfile
-import unittest
 import zipfile
 
+import pytest
+from dztest.cases import case
+
 SOURCE = None
+
+
+@pytest.fixture(autouse=True)
+def programs(source_dir):
+    global SOURCE
+    SOURCE = source_dir
+
+
 VERSION = '9.8a'
 TOP = 'diriduzede-%s-win64/' % VERSION
 
@@ -36,7 +46,7 @@ def texts(line_end):
     }
 
 
-class CheckWindowsZip(unittest.TestCase):
+class TestCheckWindowsZip:
     def check(self, members):
         with tempfile.TemporaryDirectory(prefix='dz-zipcheck-') as work:
             path = os.path.join(work, 'a.zip')
@@ -50,22 +60,12 @@ class CheckWindowsZip(unittest.TestCase):
 
     def test_every_text_needs_cr_lf(self):
         status, err = self.check(texts(b'\r\n'))
-        self.assertEqual((status, err), (0, ''))
+        assert (status, err) == (0, '')
         for name in texts(b'\r\n'):
             for spoilt in (texts(b'\n')[name], texts(b'\r\n')[name][:-2], texts(b'\r\n')[name] + b'x\n'):
-                with self.subTest(name=name, text=spoilt):
+                with case(name=name, text=spoilt):
                     members = dict(texts(b'\r\n'), **{name: spoilt})
                     status, err = self.check(members)
-                    self.assertNotEqual(status, 0)
-                    self.assertEqual(err.count('a line not ended by CR LF'), 1, err)
-                    self.assertIn(TOP + name + ': a line not ended by CR LF', err)
-
-
-def main():
-    global SOURCE
-    SOURCE = os.path.abspath(sys.argv[1])
-    unittest.main(argv=[sys.argv[0]] + sys.argv[2:])
-
-
-if __name__ == '__main__':
-    main()
+                    assert status != 0
+                    assert err.count('a line not ended by CR LF') == 1, err
+                    assert (TOP + name + ': a line not ended by CR LF') in err

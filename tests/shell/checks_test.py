@@ -2,18 +2,26 @@
 """--check-config, --check-rules and --check-firmware: the readers' own
 messages, the exit status, and the same result as the commands at the prompt.
 
-Usage: checks_test.py UTILITY EXAMPLES [unittest arguments]
+Run by pytest, with the programs from the shared fixtures.
 """
 import os
 import re
 import shutil
 import subprocess
-import sys
 import tempfile
-import unittest
+
+import pytest
+from dztest.cases import case
 
 EXE = None
 EXAMPLES = None
+
+
+@pytest.fixture(autouse=True)
+def programs(exe, examples):
+    global EXE, EXAMPLES
+    EXE, EXAMPLES = exe, examples
+
 
 BAD_CONFIG = b'call N0CALL\r\nssid 99\r\n'
 BAD_RULES = b'drop implicit\npass destin APRS\npass sideways W1AW\n'
@@ -40,8 +48,8 @@ def readers_part(out):
     return b'\n'.join(kept)
 
 
-class Checks(unittest.TestCase):
-    def setUp(self):
+class TestChecks:
+    def setup_method(self):
         self.dir = tempfile.mkdtemp(prefix='dz-checks-')
         for name in os.listdir(EXAMPLES):
             shutil.copy(os.path.join(EXAMPLES, name), self.dir)
@@ -49,7 +57,7 @@ class Checks(unittest.TestCase):
             with open(os.path.join(self.dir, name), 'wb') as f:
                 f.write(data)
 
-    def tearDown(self):
+    def teardown_method(self):
         shutil.rmtree(self.dir)
 
     def test_exit_status_and_messages(self):
@@ -86,12 +94,12 @@ class Checks(unittest.TestCase):
              b'.: error: cannot open .\n.: 1 error\n'),
         ]
         for args, status, out in cases:
-            with self.subTest(args=args):
+            with case(args=args):
                 r = run(args, self.dir, stdin=b'x\n')
-                self.assertEqual(r.returncode, status, r.stdout)
-                self.assertEqual(r.stderr, b'')
-                self.assertNotIn(b'Command> ', r.stdout)  # no prompt, no banner
-                self.assertEqual(r.stdout, out)
+                assert r.returncode == status, r.stdout
+                assert r.stderr == b''
+                assert b'Command> ' not in r.stdout  # no prompt, no banner
+                assert r.stdout == out
 
     def test_same_result_as_the_commands_at_the_prompt(self):
         # In the order given, on the state a fresh prompt has: a failed
@@ -103,7 +111,7 @@ class Checks(unittest.TestCase):
         ]
         command = {'config': 'configure', 'rules': 'rules'}
         for seq in sequences:
-            with self.subTest(seq=seq):
+            with case(seq=seq):
                 args = []
                 stdin = b''
                 for kind, name in seq:
@@ -111,8 +119,7 @@ class Checks(unittest.TestCase):
                     stdin += ('%s %s\n' % (command[kind], name)).encode()
                 checked = run(args, self.dir)
                 prompted = run([], self.dir, stdin=stdin + b'x\n')
-                self.assertEqual(readers_part(checked.stdout),
-                                 prompt_replies(prompted.stdout).replace(b'\a', b''))
+                assert readers_part(checked.stdout) == prompt_replies(prompted.stdout).replace(b'\a', b'')
 
     def test_nothing_waits_for_a_port_or_the_console(self):
         # Standard input stays open and unread; COM ports are never looked at.
@@ -127,8 +134,4 @@ class Checks(unittest.TestCase):
         out, err = proc.stdout.read(), proc.stderr.read()
         proc.stdout.close()
         proc.stderr.close()
-        self.assertEqual((status, out, err), (0, b'Firmware file firmware.hex: 108 records\n', b''))
-
-if __name__ == '__main__':
-    EXE, EXAMPLES = sys.argv[1], sys.argv[2]
-    unittest.main(argv=[sys.argv[0]] + sys.argv[3:])
+        assert (status, out, err) == (0, b'Firmware file firmware.hex: 108 records\n', b'')

@@ -2,14 +2,22 @@
 """The utility's command line: --help, --version, refused arguments, and the
 version it reports against the one the build was configured with.
 
-Usage: cli_test.py UTILITY VERSION [unittest arguments]
+Run by pytest, with the programs from the shared fixtures.
 """
 import subprocess
-import sys
-import unittest
+
+import pytest
+from dztest.cases import case
 
 EXE = None
 VERSION = None
+
+
+@pytest.fixture(autouse=True)
+def programs(exe, dz_version):
+    global EXE, VERSION
+    EXE, VERSION = exe, dz_version.encode()
+
 
 USAGE = [b'Usage: diriduzede [OPTION]...', b"Try 'diriduzede --help' for more information."]
 
@@ -19,34 +27,33 @@ def run(*args, stdin=b''):
                           stderr=subprocess.PIPE, timeout=30)
 
 
-class CommandLine(unittest.TestCase):
+class TestCommandLine:
     def test_banner_carries_the_configured_version(self):
         r = run(stdin=b'x\n')
-        self.assertEqual(r.returncode, 0)
+        assert r.returncode == 0
         first = r.stdout.split(b'\n')[0]
-        self.assertTrue(first.startswith(b'Diriduzede PC Host Dozozu Utility Version %s ' % VERSION),
-                        first)
+        assert first.startswith(b'Diriduzede PC Host Dozozu Utility Version %s ' % VERSION), first
 
     def test_version_names_program_version_and_licence(self):
         for args in (['--version'], ['--vers'], ['-V'], ['--version', 'extra'], ['extra', '--version']):
-            with self.subTest(args=args):
+            with case(args=args):
                 r = run(*args)
-                self.assertEqual((r.returncode, r.stderr), (0, b''))
+                assert (r.returncode, r.stderr) == (0, b'')
                 lines = r.stdout.split(b'\n')
-                self.assertEqual(lines[0], b'diriduzede ' + VERSION)
-                self.assertIn(b'License MIT', r.stdout)
-                self.assertNotIn(b'Command Summary', r.stdout)  # no start-up
+                assert lines[0] == (b'diriduzede ' + VERSION)
+                assert b'License MIT' in r.stdout
+                assert b'Command Summary' not in r.stdout  # no start-up
 
     def test_help_lists_the_options_on_standard_output(self):
         for args in (['--help'], ['--he'], ['-h'], ['--help', '--bogus'], ['--help', 'x']):
-            with self.subTest(args=args):
+            with case(args=args):
                 r = run(*args)
-                self.assertEqual((r.returncode, r.stderr), (0, b''))
+                assert (r.returncode, r.stderr) == (0, b'')
                 lines = r.stdout.split(b'\n')
-                self.assertEqual(lines[0], USAGE[0])
+                assert lines[0] == USAGE[0]
                 for option in (b'-h, --help', b'-V, --version', b'-c, --command=LINE', b'--bail', b'-y, --yes'):
-                    self.assertTrue(any(line.lstrip().startswith(option) for line in lines), option)
-                self.assertNotIn(b'Command Summary', r.stdout)  # no start-up
+                    assert any(line.lstrip().startswith(option) for line in lines), option
+                assert b'Command Summary' not in r.stdout  # no start-up
 
     def test_other_arguments_are_refused_with_a_usage_line(self):
         cases = [
@@ -73,13 +80,8 @@ class CommandLine(unittest.TestCase):
             (['-c', 'help'] * 65, b'diriduzede: at most 64 commands can be given'),
         ]
         for args, message in cases:
-            with self.subTest(args=args):
+            with case(args=args):
                 r = run(*args, stdin=b'x\n')
-                self.assertEqual(r.returncode, 2)
-                self.assertEqual(r.stdout, b'', 'nothing on standard output, no prompt')
-                self.assertEqual(r.stderr.split(b'\n'), [message] + USAGE + [b''])
-
-
-if __name__ == '__main__':
-    EXE, VERSION = sys.argv[1], sys.argv[2].encode()
-    unittest.main(argv=[sys.argv[0]] + sys.argv[3:])
+                assert r.returncode == 2
+                assert r.stdout == b'', 'nothing on standard output, no prompt'
+                assert r.stderr.split(b'\n') == ([message] + USAGE + [b''])

@@ -2,19 +2,27 @@
 """Line editing, history and Tab completion at the prompt, with the utility on
 a pseudo-terminal; the screen is rendered to read what a person sees.
 
-Usage: editing_test.py UTILITY SIMULATOR EXAMPLES [unittest arguments]
+Run by pytest, with the programs from the shared fixtures.
 """
 import os
 import shutil
-import sys
 import tempfile
 import time
-import unittest
 
 import pexpect
 import pyte
+import pytest
+
+from dztest.cases import case
 
 EXE = SIM = EXAMPLES = None
+
+
+@pytest.fixture(autouse=True)
+def programs(exe, sim, examples):
+    global EXE, SIM, EXAMPLES
+    EXE, SIM, EXAMPLES = exe, sim, examples
+
 
 LEFT, RIGHT, UP, DOWN = '\x1b[D', '\x1b[C', '\x1b[A', '\x1b[B'
 HOME, END, DELETE = '\x1b[H', '\x1b[F', '\x1b[3~'
@@ -100,13 +108,13 @@ class Session:
         return self.child.exitstatus
 
 
-class Editing(unittest.TestCase):
-    def setUp(self):
+class TestEditing:
+    def setup_method(self):
         self.work = tempfile.mkdtemp(prefix='dz-editing-')
         shutil.copytree(EXAMPLES, self.work, dirs_exist_ok=True)
         self.sessions = []
 
-    def tearDown(self):
+    def teardown_method(self):
         for s in self.sessions:
             if s.child.isalive():
                 s.child.terminate(force=True)
@@ -122,9 +130,9 @@ class Editing(unittest.TestCase):
         s.send('dcon\t')
         s.wait(lambda: s.line() == 'Command> dconfigure', what='dconfigure')
         out = s.command('', 'Rule count 0')
-        self.assertIn('Configuration:', out)
-        self.assertNotIn('\a\aError', out)
-        self.assertEqual(s.end(), 0)
+        assert 'Configuration:' in out
+        assert '\a\aError' not in out
+        assert s.end() == 0
 
     def test_two_tabs_list_the_candidates_and_run_nothing(self):
         s = self.session()
@@ -132,12 +140,12 @@ class Editing(unittest.TestCase):
         s.send('co\t\t')
         s.wait(lambda: 'configure  connect' in s.text(), what='the list')
         s.settle()
-        self.assertEqual(s.line(), 'Command> con')
+        assert s.line() == 'Command> con'
         rows = s.text().split('\n')
-        self.assertEqual(rows[rows.index('configure  connect') - 1], 'Command> con')
-        self.assertNotIn(b'Error', s.raw[mark:])
-        self.assertNotIn(b'Configuration items', s.raw[mark:])
-        self.assertEqual(s.end(ctrl('u') + 'x\r'), 0)
+        assert rows[rows.index('configure  connect') - 1] == 'Command> con'
+        assert b'Error' not in s.raw[mark:]
+        assert b'Configuration items' not in s.raw[mark:]
+        assert s.end(ctrl('u') + 'x\r') == 0
 
     def test_file_names_complete_after_configure_and_rules(self):
         os.mkdir(os.path.join(self.work, 'station files'))
@@ -146,23 +154,23 @@ class Editing(unittest.TestCase):
                     os.path.join(self.work, 'station files', 'home.cfg'))
         s = self.session()
         out = s.command('rules fil\t', 'Rules processed')
-        self.assertIn('Rules processed 13, implicit 1', out)
-        self.assertIn('Command> rules filters.rules', s.text())
+        assert 'Rules processed 13, implicit 1' in out
+        assert 'Command> rules filters.rules' in s.text()
         # A folder, then a file in it; the blank belongs to the name.
         s.send('configure stat\t')
         s.wait(lambda: s.line() == 'Command> configure station', what='the shared part')
         s.send(' \t')
         s.wait(lambda: s.line() == 'Command> configure station files/', what='the folder')
         out = s.command('\t', 'Configuration items')
-        self.assertIn('Command> configure station files/home.cfg', s.text())
-        self.assertIn('Configuration items processed 16', out)
+        assert 'Command> configure station files/home.cfg' in s.text()
+        assert 'Configuration items processed 16' in out
         # Characters of more than one byte, completed and edited over.
         s.send(ctrl('l'))
         out = s.command('rules grü\t', 'Rules processed')
-        self.assertIn('Command> rules grüße.rules', s.text())
+        assert 'Command> rules grüße.rules' in s.text()
         out = s.command('rules grüxe.rules' + LEFT * 7 + BACKSPACE + 'ß', '\n')
-        self.assertIn('Rules processed 13, implicit 1', out)
-        self.assertEqual(s.end(), 0)
+        assert 'Rules processed 13, implicit 1' in out
+        assert s.end() == 0
 
     def test_ports_offered_are_those_whose_device_is_there(self):
         # Every COM number leads nowhere but the simulator's (3) and one that
@@ -174,10 +182,10 @@ class Editing(unittest.TestCase):
         s = self.session(com=3, env=env, log=log)
         s.send('connect \t\t')
         s.wait(lambda: s.line() == 'Command> connect' and '3  5' in s.text(), what='the ports')
-        self.assertNotIn('4', s.text().split('\n')[s.screen.cursor.y - 1])
+        assert '4' not in s.text().split('\n')[s.screen.cursor.y - 1]
         # Looking for ports opened none: the device never powered on.
         with open(log, encoding='latin-1') as f:
-            self.assertNotIn('power on', f.read())
+            assert 'power on' not in f.read()
         s.send(ctrl('u') + 'conn co\t')
         s.wait(lambda: s.line() == 'Command> conn com', what='com')
         s.send('3 \t\t')
@@ -185,14 +193,14 @@ class Editing(unittest.TestCase):
         s.send('19\t')
         s.wait(lambda: s.line() == 'Command> conn com3 19200', what='19200')
         out = s.command('', 'Connected at 19200')
-        self.assertNotIn('\a\aError', out)
+        assert '\a\aError' not in out
         with open(log, encoding='latin-1') as f:
-            self.assertIn('power on', f.read())
+            assert 'power on' in f.read()
         # After baud, the rates alone.
         s.send('baud 5\t')
         s.wait(lambda: s.line() == 'Command> baud 57600', what='57600')
         s.command(ctrl('u') + 'disconnect', 'Disconnected')
-        self.assertEqual(s.end(), 0)
+        assert s.end() == 0
 
     def test_files_of_the_command_kind_are_offered(self):
         env = {'DIRIDUZEDE_COM%d' % n: '/nonexistent/ttyX%d' % n for n in range(1, 21)}
@@ -206,20 +214,20 @@ class Editing(unittest.TestCase):
         s.send('\t\t')
         s.wait(lambda: 'firmware.hex' in s.text(), what='the files')
         listing = s.text().split('\n')[s.screen.cursor.y - 1]
-        self.assertEqual(listing.split(), ['boot.ihx', 'firmware.hex'])
+        assert listing.split() == ['boot.ihx', 'firmware.hex']
         s.send('f\t')
         s.wait(lambda: s.line() == 'Command> firmware 2 firmware.hex', what='firmware.hex, not filters.rules')
         # The one file of each kind completes at once, and reads.
         s.send(ctrl('u'))
         out = s.command('configure \t', 'Configuration items')
-        self.assertIn('Command> configure station.cfg', s.text())
-        self.assertIn('Configuration items processed 16', out)
+        assert 'Command> configure station.cfg' in s.text()
+        assert 'Configuration items processed 16' in out
         out = s.command('rules \t', 'Rules processed')
-        self.assertIn('Command> rules filters.rules', s.text())
+        assert 'Command> rules filters.rules' in s.text()
         # No file of the kind begins so: every file.
         s.send('rules a\t')
         s.wait(lambda: s.line() == 'Command> rules a-notes.txt', what='the other file')
-        self.assertEqual(s.end(ctrl('u') + 'x\r'), 0)
+        assert s.end(ctrl('u') + 'x\r') == 0
 
     def test_history_walks_back_through_what_ran(self):
         s = self.session()
@@ -233,14 +241,14 @@ class Editing(unittest.TestCase):
         s.wait(lambda: s.line() == 'Command> dconfigure', what='dconfigure again')
         s.send(UP)
         out = s.command('', 'Rules processed')
-        self.assertIn('Rules processed 13, implicit 1', out)
+        assert 'Rules processed 13, implicit 1' in out
         # An answer is not a command line of the history.
         s.command('firmware 1 firmware.hex', 'WARNING!', QUESTION)
         s.send('no\r')
         s.wait_for('will NOT be updated!')
         s.send(UP)
         s.wait(lambda: s.line() == 'Command> firmware 1 firmware.hex', what='the firmware line')
-        self.assertEqual(s.end(ctrl('u') + 'x\r'), 0)
+        assert s.end(ctrl('u') + 'x\r') == 0
 
     def test_editing_keys_give_the_edited_line(self):
         cases = [
@@ -256,21 +264,21 @@ class Editing(unittest.TestCase):
         ]
         s = self.session()
         for name, keys in cases:
-            with self.subTest(name):
+            with case(name):
                 out = s.command(keys, '\n')
-                self.assertIn('Rules processed 13, implicit 1', out, out)
-        self.assertEqual(s.end(), 0)
+                assert 'Rules processed 13, implicit 1' in out, out
+        assert s.end() == 0
 
     def test_ctrl_d_ends_only_an_empty_line(self):
         s = self.session()
         s.send('rules fil' + ctrl('d'))
         s.settle()
-        self.assertEqual(s.line(), 'Command> rules fil')
-        self.assertTrue(s.child.isalive())
+        assert s.line() == 'Command> rules fil'
+        assert s.child.isalive()
         out = s.command('ters.rules', 'Rules processed')
-        self.assertIn('Rules processed 13, implicit 1', out)
-        self.assertEqual(s.end(ctrl('d')), 1)
-        self.assertTrue(s.raw.endswith(b'Command> \r\n'), s.raw[-40:])
+        assert 'Rules processed 13, implicit 1' in out
+        assert s.end(ctrl('d')) == 1
+        assert s.raw.endswith(b'Command> \r\n'), s.raw[-40:]
 
     def test_ctrl_d_at_a_question_refuses_and_ends_the_input(self):
         s = self.session()
@@ -279,34 +287,34 @@ class Editing(unittest.TestCase):
         s.child.expect(pexpect.EOF)
         s.raw += s.child.before
         s.child.close()
-        self.assertTrue(s.raw.endswith(QUESTION + b'\r\nDiriduzede Firmware will NOT be updated!\r\n'
-                                       b'Command> \r\n'), s.raw[-120:])
-        self.assertEqual(s.child.exitstatus, 1)
+        assert (s.raw.endswith(QUESTION + b'\r\nDiriduzede Firmware will NOT be updated!\r\n'
+                                       b'Command> \r\n')), s.raw[-120:]
+        assert s.child.exitstatus == 1
 
     def test_ctrl_c_drops_the_line(self):
         s = self.session()
         mark = len(s.raw)
         s.send('rules filters.rules' + ctrl('c'))
         s.wait(lambda: s.raw.endswith(b'Command> ') and len(s.raw) > mark + 30, what='a new prompt')
-        self.assertNotIn(b'Rules processed', s.raw[mark:])
+        assert b'Rules processed' not in s.raw[mark:]
         rows = s.text().split('\n')
-        self.assertEqual(rows[s.screen.cursor.y - 1], 'Command> rules filters.rules^C')
-        self.assertEqual(s.line(), 'Command>')
+        assert rows[s.screen.cursor.y - 1] == 'Command> rules filters.rules^C'
+        assert s.line() == 'Command>'
         out = s.command('rules filters.rules', 'Rules processed')
-        self.assertIn('\r\nRules processed 13, implicit 1\r\n', out)
-        self.assertEqual(s.end(), 0)
+        assert '\r\nRules processed 13, implicit 1\r\n' in out
+        assert s.end() == 0
 
     def test_a_long_line_is_refused_whole(self):
         s = self.session()
         # Over 255 characters: one refusal, and the x at its end does not run.
         out = s.command('help' + ' ' * 260 + 'x', 'Error: a command is longer than 255 characters')
-        self.assertEqual(out.count('Error:'), 1)
-        self.assertNotIn('Command Summary', out)
-        self.assertTrue(s.child.isalive())
+        assert out.count('Error:') == 1
+        assert 'Command Summary' not in out
+        assert s.child.isalive()
         # Exactly 255 runs.
         out = s.command(' ' * 249 + 'drules', 'No Rules are configured!')
-        self.assertNotIn('Error:', out)
-        self.assertEqual(s.end(), 0)
+        assert 'Error:' not in out
+        assert s.end() == 0
 
     def test_control_characters_are_shown_escaped(self):
         with open(os.path.join(self.work, 'esc.cfg'), 'wb') as f:
@@ -314,10 +322,10 @@ class Editing(unittest.TestCase):
         s = self.session()
         mark = len(s.raw)
         s.command('configure esc.cfg', 'Configuration processing failed')
-        self.assertIn('line 2: command \\e[2J\\e[31mhost invalid: \\e[2J\\e[31mhost 9600', s.text())
-        self.assertNotIn(b'\x1b[2J', s.raw[mark:])
-        self.assertNotIn(b'\x1b[31m', s.raw[mark:])
-        self.assertEqual(s.end(), 0)
+        assert 'line 2: command \\e[2J\\e[31mhost invalid: \\e[2J\\e[31mhost 9600' in s.text()
+        assert b'\x1b[2J' not in s.raw[mark:]
+        assert b'\x1b[31m' not in s.raw[mark:]
+        assert s.end() == 0
 
     def test_ctrl_z_stops_and_fg_brings_the_line_back(self):
         # Ctrl-C comes as a key while a line is edited; Ctrl-Z must still stop
@@ -340,7 +348,7 @@ class Editing(unittest.TestCase):
             shell.expect_exact('$ ')
             shell.send('echo status $?\r')
             shell.expect(r'status (\d+)')
-            self.assertEqual(shell.match.group(1), b'0')
+            assert shell.match.group(1) == b'0'
         finally:
             shell.terminate(force=True)
 
@@ -350,20 +358,10 @@ class Editing(unittest.TestCase):
         # Up recalls nothing at a question; the answer is what the keys left.
         s.send(UP + 'n' + BACKSPACE + 'y\r')
         s.wait_for('Type the Enter key when you are ready to continue...')
-        self.assertIn('Do you want to continue (n or y)? [n]: y', s.text())
+        assert 'Do you want to continue (n or y)? [n]: y' in s.text()
         out = s.command('', 'Firmware update succeeded!')
-        self.assertNotIn('\a\aError', out)
+        assert '\a\aError' not in out
         out = s.command('firmware 1 firmware.hex', 'WARNING!', QUESTION)
         s.send('y' + LEFT + DELETE + 'n\r')
         s.wait_for('Diriduzede Firmware will NOT be updated!')
-        self.assertEqual(s.end(), 0)
-
-
-def main():
-    global EXE, SIM, EXAMPLES
-    EXE, SIM, EXAMPLES = (os.path.abspath(a) for a in sys.argv[1:4])
-    unittest.main(argv=[sys.argv[0]] + sys.argv[4:])
-
-
-if __name__ == '__main__':
-    main()
+        assert s.end() == 0

@@ -3,16 +3,24 @@
 control characters escaped in every option mode, as it is at the piped prompt
 without options. And -c lines of up to 255 characters.
 
-Usage: quoting_test.py UTILITY [unittest arguments]
+Run by pytest, with the programs from the shared fixtures.
 """
 import os
 import shutil
 import subprocess
-import sys
 import tempfile
-import unittest
+
+import pytest
+from dztest.cases import case
 
 EXE = None
+
+
+@pytest.fixture(autouse=True)
+def programs(exe):
+    global EXE
+    EXE = exe
+
 
 FILES = {
     'esc.cfg': b'call n0call\n\x1b[31mhost 9600\n',
@@ -22,14 +30,14 @@ FILES = {
 }
 
 
-class Quoting(unittest.TestCase):
-    def setUp(self):
+class TestQuoting:
+    def setup_method(self):
         self.work = tempfile.mkdtemp(prefix='dz-quoting-')
         for name, data in FILES.items():
             with open(os.path.join(self.work, name), 'wb') as f:
                 f.write(data)
 
-    def tearDown(self):
+    def teardown_method(self):
         shutil.rmtree(self.work, ignore_errors=True)
 
     def run_utility(self, args, stdin=b''):
@@ -55,28 +63,23 @@ class Quoting(unittest.TestCase):
             ([b'-c', b'configure call.cfg', b'-c', b'dconfigure'], b'', b'Station Call\t \\e[2J\tSSID 0x00\n', 0),
         ]
         for args, stdin, line, status in cases:
-            with self.subTest(args=args):
+            with case(args=args):
                 code, out, err = self.run_utility(args, stdin)
-                self.assertIn(line, out)
-                self.assertEqual(code, status, out[-300:])
-                self.assertNotIn(b'\x1b', out + err)
+                assert line in out
+                assert code == status, out[-300:]
+                assert b'\x1b' not in (out + err)
 
     def test_the_piped_prompt_quotes_as_it_is(self):
         code, out, _ = self.run_utility([], b'\x1b[2Jhelp\nconfigure esc.cfg\nconfigure no\x01such.cfg\n')
-        self.assertEqual(code, 1)
-        self.assertIn(b'Error: unknown command: \x1b[2Jhelp\n', out)
-        self.assertIn(b'Error: line 2: command \x1b[31mhost invalid: \x1b[31mhost 9600\n', out)
-        self.assertIn(b'Error: cannot open no\x01such.cfg\n', out)
+        assert code == 1
+        assert b'Error: unknown command: \x1b[2Jhelp\n' in out
+        assert b'Error: line 2: command \x1b[31mhost invalid: \x1b[31mhost 9600\n' in out
+        assert b'Error: cannot open no\x01such.cfg\n' in out
 
     def test_command_lines_up_to_255_characters(self):
         for length, status, what in ((255, 4, b'Error: unknown command: ' + b'w' * 255 + b'\n'),
                                      (256, 2, b'')):
-            with self.subTest(length=length):
+            with case(length=length):
                 code, out, err = self.run_utility([b'-c', b'w' * length])
-                self.assertEqual(code, status, err)
-                self.assertEqual(out, what)
-
-
-if __name__ == '__main__':
-    EXE = sys.argv[1]
-    unittest.main(argv=[sys.argv[0]] + sys.argv[2:])
+                assert code == status, err
+                assert out == what

@@ -3,17 +3,25 @@
 case a small file, its exact warning lines, the exit status with and without
 --strict, and the same reading at the prompt as the check's reader gave.
 
-Usage: warnings_test.py UTILITY EXAMPLES [unittest arguments]
+Run by pytest, with the programs from the shared fixtures.
 """
 import os
 import shutil
 import subprocess
-import sys
 import tempfile
-import unittest
+
+import pytest
+from dztest.cases import case
 
 EXE = None
 EXAMPLES = None
+
+
+@pytest.fixture(autouse=True)
+def programs(exe, examples):
+    global EXE, EXAMPLES
+    EXE, EXAMPLES = exe, examples
+
 
 # (file text, warnings as "LINE: warning: TEXT", what the prompt's display
 # then shows of the value stored)
@@ -175,11 +183,11 @@ def expected(name, reader_line, warnings):
     return ('\n'.join(lines) + '\n').encode()
 
 
-class Warnings(unittest.TestCase):
-    def setUp(self):
+class TestWarnings:
+    def setup_method(self):
         self.dir = tempfile.mkdtemp(prefix='dz-warnings-')
 
-    def tearDown(self):
+    def teardown_method(self):
         shutil.rmtree(self.dir)
 
     def write(self, name, data):
@@ -192,50 +200,50 @@ class Warnings(unittest.TestCase):
         self.write(name, data)
         r = run([option, name], self.dir)
         reader = r.stdout.split(b'\n')[0].decode()
-        self.assertEqual(r.stdout, expected(name, reader, warnings))
-        self.assertEqual((r.returncode, r.stderr), (0, b''))
+        assert r.stdout == expected(name, reader, warnings)
+        assert (r.returncode, r.stderr) == (0, b'')
         strict = run(['--strict', option, name], self.dir)
-        self.assertEqual((strict.returncode, strict.stdout), (2, r.stdout))
+        assert (strict.returncode, strict.stdout) == (2, r.stdout)
         return reader.encode() + b'\n'
 
     def test_configuration(self):
         for data, warnings, stored in CONFIG_CASES:
-            with self.subTest(data=data):
+            with case(data=data):
                 reader = self.check_case('--check-config', 'station.cfg', data, warnings)
-                self.assertEqual(reader, b'Configuration items processed %d\n'
+                assert reader == (b'Configuration items processed %d\n'
                                  % sum(1 for l in data.splitlines() if l and not l.startswith(b'#')))
                 # At the prompt the same file reads as it always has.
                 replies = prompt_replies(run([], self.dir, b'configure station.cfg\ndconfigure\nx\n').stdout)
-                self.assertEqual(replies[0], reader)
+                assert replies[0] == reader
                 for s in stored:
-                    self.assertIn(s, replies[1])
+                    assert s in replies[1]
 
     def test_rules(self):
         for data, warnings, stored in RULES_CASES:
-            with self.subTest(data=data):
+            with case(data=data):
                 reader = self.check_case('--check-rules', 'filters.rules', data, warnings)
-                self.assertTrue(reader.startswith(b'Rules processed '), reader)
+                assert reader.startswith(b'Rules processed '), reader
                 replies = prompt_replies(run([], self.dir, b'rules filters.rules\ndrules\nx\n').stdout)
-                self.assertEqual(replies[0], reader)
+                assert replies[0] == reader
                 for s in stored:
-                    self.assertIn(s, replies[1])
+                    assert s in replies[1]
 
     def test_firmware(self):
         for data, warnings in FIRMWARE_CASES:
-            with self.subTest(data=data):
+            with case(data=data):
                 reader = self.check_case('--check-firmware', 'fw.hex', data, warnings)
                 records = sum(1 for l in data.splitlines() if l.startswith(b':'))
-                self.assertEqual(reader, b'Firmware file fw.hex: %d records\n' % records)
+                assert reader == (b'Firmware file fw.hex: %d records\n' % records)
                 # The firmware command passes the file and goes on to the port.
                 out = run([], self.dir, b'firmware 1 fw.hex\ny\nx\n').stdout
-                self.assertIn(b'\a\aError: could not open COM port COM1\n', out)
-                self.assertNotIn(b'Firmware file has some kind of error', out)
+                assert b'\a\aError: could not open COM port COM1\n' in out
+                assert b'Firmware file has some kind of error' not in out
 
     def test_examples_give_no_warning(self):
         r = run(['--strict', '--check-config', 'station.cfg', '--check-rules', 'filters.rules',
                  '--check-firmware', 'firmware.hex'], EXAMPLES)
-        self.assertEqual((r.returncode, r.stderr), (0, b''))
-        self.assertEqual(r.stdout, b'Configuration items processed 16\nRules processed 13, implicit 1\n'
+        assert (r.returncode, r.stderr) == (0, b'')
+        assert r.stdout == (b'Configuration items processed 16\nRules processed 13, implicit 1\n'
                          b'Firmware file firmware.hex: 108 records\n')
 
     def test_status_over_several_files(self):
@@ -249,23 +257,18 @@ class Warnings(unittest.TestCase):
             (['--check-config', 'bad.cfg', '--check-config', 'good.cfg'], 2),
         ]
         for args, status in cases:
-            with self.subTest(args=args):
-                self.assertEqual(run(args, self.dir).returncode, status)
+            with case(args=args):
+                assert run(args, self.dir).returncode == status
 
     def test_no_warnings_after_a_failed_reading(self):
         # The reading stops at line 2: the lines before it are not looked over.
         self.write('bad.cfg', b'log on\nssid 99\n')
         r = run(['--strict', '--check-config', 'bad.cfg'], self.dir)
-        self.assertEqual(r.returncode, 2)
-        self.assertNotIn(b'warning', r.stdout)
+        assert r.returncode == 2
+        assert b'warning' not in r.stdout
 
     def test_strict_needs_a_check(self):
         r = run(['--strict'], self.dir, b'x\n')
-        self.assertEqual(r.returncode, 2)
-        self.assertEqual(r.stdout, b'')
-        self.assertIn(b"--strict' goes with --check-config", r.stderr)
-
-
-if __name__ == '__main__':
-    EXE, EXAMPLES = sys.argv[1], sys.argv[2]
-    unittest.main(argv=[sys.argv[0]] + sys.argv[3:])
+        assert r.returncode == 2
+        assert r.stdout == b''
+        assert b"--strict' goes with --check-config" in r.stderr

@@ -2,32 +2,28 @@
 """The simulator's firmware loader judges record lines by itself: the host's
 transcripts only ever send good ones, so this plays a host that does not.
 
-Usage: sim_loader_test.py SIMULATOR
+Run by pytest, with the simulator from the shared fixtures.
 """
 import os
 import select
 import subprocess
-import sys
-import tempfile
 import tty
 
-from dztest.programs import start_sim, stop_sim
+import pytest
 
 
 def read_byte(fd, timeout=3.0):
     if not select.select([fd], [], [], timeout)[0]:
-        sys.exit('FAIL: no byte within %g s' % timeout)
+        pytest.fail('no byte within %g s' % timeout)
     return os.read(fd, 1)
 
 
-def main():
-    sim = sys.argv[1]
-    work = tempfile.mkdtemp(prefix='dz-sim-loader-')
+def test_the_loader_judges_record_lines(simulator, work):
     saved = os.path.join(work, 'saved.hex')
-    proc, path = start_sim(sim, ['--fast', '--power-delay', '50', '--save-firmware', saved, '--log', '-'],
-                           stderr=subprocess.DEVNULL)
+    _, path = simulator('--fast', '--power-delay', '50', '--save-firmware', saved, '--log', '-',
+                        stderr=subprocess.DEVNULL)
+    fd = os.open(path, os.O_RDWR | os.O_NOCTTY)
     try:
-        fd = os.open(path, os.O_RDWR | os.O_NOCTTY)
         tty.setraw(fd)
         assert read_byte(fd) == b'\x05', 'loader prompt'
         os.write(fd, b'\x16')
@@ -48,20 +44,9 @@ def main():
         for line, status in cases:
             os.write(fd, line + b'\r')
             got = read_byte(fd)
-            if got != status:
-                sys.exit('FAIL: %r answered %r, expected %r' % (line[:40], got, status))
-        os.close(fd)
-        with open(saved, 'rb') as f:
-            data = f.read()
-        if data != b':0400000001020304F2\n:00000001ff\n':
-            sys.exit('FAIL: saved %r' % data)
-        print('ok')
+            assert got == status, '%r answered %r, expected %r' % (line[:40], got, status)
     finally:
-        stop_sim(proc)
-        for name in os.listdir(work):
-            os.remove(os.path.join(work, name))
-        os.rmdir(work)
-
-
-if __name__ == '__main__':
-    main()
+        os.close(fd)
+    with open(saved, 'rb') as f:
+        data = f.read()
+    assert data == b':0400000001020304F2\n:00000001ff\n', 'saved %r' % data

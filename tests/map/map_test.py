@@ -1,7 +1,7 @@
 """The map of the rules (--map): the SVG as rendered by librsvg, the GeoJSON
 checked with shapely, the failed check, and the names it refuses.
 
-Run by ctest as /usr/bin/python3 -m pytest, with DZ_EXE naming the utility.
+Run by pytest, with the utility from the shared fixtures.
 """
 import json
 import math
@@ -14,12 +14,18 @@ import pytest
 from shapely.geometry import Point, shape
 from shapely.ops import transform
 
-EXE = os.environ.get("DZ_EXE", "diriduzede")
+EXE = None
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURES = os.path.join(HERE, "fixtures")
 R = 3958.8  # miles
 
 PASS_RULES = ["pass", "drop"]
+
+
+@pytest.fixture(autouse=True)
+def programs(exe):
+    global EXE
+    EXE = exe
 
 
 def run(*args, cwd=None):

@@ -6,7 +6,7 @@ A function is what the house style writes: its signature, then "{" alone at
 the start of a line, and its end "}" at the start of a line; it is counted
 from the signature's first line to that "}".
 
-Usage: function_length_test.py --source DIR
+Usage: check_function_length.py --source DIR
 """
 
 import argparse

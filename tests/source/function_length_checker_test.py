@@ -8,7 +8,7 @@ import sys
 
 import pytest
 
-CHECKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "function_length_test.py")
+CHECKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "check_function_length.py")
 
 
 def function(name, lines, signature=None):

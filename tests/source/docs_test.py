@@ -2,15 +2,24 @@
 """The documents a newcomer reads: the README stays short and opens with its
 two commands, and every path, link and option the documents name exists.
 
-Usage: docs_test.py SOURCE_DIR UTILITY SIMULATOR [unittest arguments]
+Run by pytest, with the programs from the shared fixtures.
 """
 import os
 import re
 import subprocess
-import sys
-import unittest
+
+import pytest
+from dztest.cases import case
 
 SOURCE = EXE = SIM = None
+
+
+@pytest.fixture(autouse=True)
+def programs(source_dir, exe, sim):
+    global SOURCE, EXE, SIM
+    SOURCE, EXE, SIM = source_dir, exe, sim
+
+
 DOCUMENTS = ('README.md', 'HACKING.md', 'ARCHITECTURE.md', os.path.join('docs', 'DEPARTURES.md'))
 # The folders of the checkout that a document may name a path in.
 TOP = ('scripts/', 'examples/', 'man/', 'tests/', 'packaging/', 'bench/', 'docs/', 'src/', 'sim/', '.ci/',
@@ -36,15 +45,15 @@ def is_placeholder(path):
     return '<' in path or '*' in path or any(part.isupper() and '.' not in part for part in path.split('/'))
 
 
-class Documents(unittest.TestCase):
+class TestDocuments:
     def test_readme_is_short_and_opens_with_the_two_commands(self):
         lines = read('README.md').split('\n')
-        self.assertLess(len(lines), 200)
+        assert len(lines) < 200
         first_screens = '\n'.join(lines[:40])
         for command in ('scripts/demo.sh', 'scripts/test.sh'):
-            with self.subTest(command=command):
-                self.assertIn('\n    ' + command + '\n', first_screens)
-                self.assertTrue(os.access(os.path.join(SOURCE, command), os.X_OK))
+            with case(command=command):
+                assert ('\n    ' + command + '\n') in first_screens
+                assert os.access(os.path.join(SOURCE, command), os.X_OK)
 
     def test_named_paths_and_links_exist(self):
         for doc in DOCUMENTS:
@@ -54,11 +63,11 @@ class Documents(unittest.TestCase):
             paths = {p for p in paths if p.startswith(TOP) and not is_placeholder(p)}
             links = {m for m in re.findall(r'\]\(([^)#]+)\)', text) if '://' not in m}
             for path in sorted(paths):
-                with self.subTest(doc=doc, path=path):
-                    self.assertTrue(os.path.exists(os.path.join(SOURCE, path)))
+                with case(doc=doc, path=path):
+                    assert os.path.exists(os.path.join(SOURCE, path))
             for link in sorted(links):
-                with self.subTest(doc=doc, link=link):
-                    self.assertTrue(os.path.exists(os.path.join(SOURCE, folder, link)))
+                with case(doc=doc, link=link):
+                    assert os.path.exists(os.path.join(SOURCE, folder, link))
 
     def test_options_named_in_the_readme_exist(self):
         helps = ''
@@ -74,15 +83,5 @@ class Documents(unittest.TestCase):
                 words = words[1:]
             if words and (words[0].startswith('--') or words[0] in ours):
                 named |= {re.match(r'--[a-z][a-z-]*', w).group(0) for w in words if re.match(r'--[a-z]', w)}
-        self.assertTrue(named)
-        self.assertEqual(sorted(named - known), [])
-
-
-def main():
-    global SOURCE, EXE, SIM
-    SOURCE, EXE, SIM = (os.path.abspath(a) for a in sys.argv[1:4])
-    unittest.main(argv=[sys.argv[0]] + sys.argv[4:])
-
-
-if __name__ == '__main__':
-    main()
+        assert named
+        assert sorted(named - known) == []

@@ -9,7 +9,7 @@ import sys
 
 import pytest
 
-CHECKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "layering_test.py")
+CHECKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "check_layering.py")
 
 TABLE = """\
 # Architecture

@@ -17,7 +17,7 @@ On what was built (with --build), the archives under src/ and sim/ read with nm:
 Besides, nothing outside src/shell/ and tests/shell/ includes a header of
 src/shell/: the top is included by no one below it.
 
-Usage: layering_test.py --source DIR [--build DIR] [--nm NM]
+Usage: check_layering.py --source DIR [--build DIR] [--nm NM]
 """
 
 import argparse
