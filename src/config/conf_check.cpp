@@ -265,24 +265,12 @@ void check_line(int length)
 
 int conf_check(const char *file_name)
 {
-    std::FILE *file = open_input_file(file_name, "rb");
-    if (file == nullptr) {
-        print_msg("\a\aError: cannot open %s\n", shown(file_name));
-        return conf_check_failed;
-    }
-    int warnings = conf_check_read(file, file_name);
-    std::fclose(file);
-    return warnings;
-}
-
-int conf_check_read(std::FILE *file, const char *file_name)
-{
     warn_begin(file_name);
     line_read_begin();
     line_number = 0;
     std::memset(given_at, 0, sizeof given_at);
     for (;;) {
-        int length = line_read(file);
+        int length = line_read();
         if (length < 0)
             break;
         line_number++;

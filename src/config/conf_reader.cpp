@@ -3,7 +3,6 @@
 #include "angles/angles.h"
 #include "config/conf_keywords.h"
 #include "ground/console.h"
-#include "ground/hints.h"
 #include "ground/lines.h"
 #include "ground/shown.h"
 #include "ground/state.h"
@@ -265,20 +264,18 @@ int conf_process(const char *file_name)
     }
     // Binary mode: line ends are handled by line_read on every platform, and
     // no byte of the file ends the reading early.
-    std::FILE *file = open_input_file(file_name, "rb");
-    if (file == nullptr) {
-        int error = errno;
-        print_msg("\a\aError: cannot open %s\n", shown(file_name));
-        hint_open_failed(file_name, error);
+    if (!hold_file(file_name, "rb"))
         return conf_cannot_open;
-    }
-
-    int result = conf_read(file, file_name);
-    std::fclose(file);
-    return result;
+    return conf_read_held(file_name);
 }
 
 int conf_read(std::FILE *file, const char *file_name)
+{
+    hold_stream(file);
+    return conf_read_held(file_name);
+}
+
+int conf_read_held(const char *file_name)
 {
     conf_reset_keep_rules();
 
@@ -287,7 +284,7 @@ int conf_read(std::FILE *file, const char *file_name)
     int items = 0;
     int result = 0;
     for (;;) {
-        int length = line_read(file);
+        int length = line_read();
         if (length == line_end_of_file)
             break;
         if (length == line_read_error) {

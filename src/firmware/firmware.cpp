@@ -430,12 +430,10 @@ int firmware(int port, const char *file_name)
     int total = fw_open_checked(file_name, &file);
     if (total < 0)
         return total;
-    // At a terminal and in the option modes the file is looked over as the
-    // check does, on the file the update reads (it rewinds again).
-    if (console_explain) {
-        std::rewind(file);
-        inhex_check_read(file, file_name);
-    }
+    // At a terminal and in the option modes the lines just verified are
+    // looked over as the check does.
+    if (console_explain)
+        inhex_check(file_name);
     console_device_begin();
     std::snprintf(port_name, sizeof port_name, "COM%d", port);
     if (open_port(port_name, fw_rate) != port_ok) {

@@ -22,16 +22,21 @@ int next_char(FILE *file)
 
 } // namespace
 
-int fw_read_line(FILE *file, char line[fw_line_size])
+namespace {
+
+// One line as fw_read_line reads it, from a source that gives characters
+// (get), takes the last one back (unget) and tells a failed reading (failed).
+template <typename Get, typename Unget, typename Failed>
+int read_line(char line[fw_line_size], Get get, Unget unget, Failed failed)
 {
     int n = 0;
     int c = 0;
-    while (n < fw_line_size - 1 && (c = next_char(file)) != EOF) {
+    while (n < fw_line_size - 1 && (c = get()) != EOF) {
         line[n++] = static_cast<char>(c);
         if (c == '\n')
             break;
     }
-    if (std::ferror(file))
+    if (failed())
         return line_read_error;
     if (n == 0)
         return line_end_of_file;
@@ -42,16 +47,30 @@ int fw_read_line(FILE *file, char line[fw_line_size])
     } else if (line[n - 1] == '\r') {
         // The piece ends on a CR: it is the line end when the LF (or the end
         // of the file) follows.
-        c = std::getc(file);
-        if (c == '\n' || (c == EOF && !std::ferror(file)))
+        c = get();
+        if (c == '\n' || (c == EOF && !failed()))
             n--;
         else if (c != EOF)
-            std::ungetc(c, file);
-        if (std::ferror(file))
+            unget(c);
+        if (failed())
             return line_read_error;
     }
     line[n] = '\0';
     return n;
+}
+
+} // namespace
+
+int fw_read_line(FILE *file, char line[fw_line_size])
+{
+    return read_line(
+        line, [file] { return next_char(file); }, [file](int c) { std::ungetc(c, file); },
+        [file] { return std::ferror(file) != 0; });
+}
+
+int fw_held_line(char line[fw_line_size])
+{
+    return read_line(line, held_char, [](int) { held_unget(); }, held_failed);
 }
 
 namespace {
@@ -188,12 +207,12 @@ namespace {
 
 // The lines of the file as an editor counts them: a line longer than a
 // record line counts once, not once for each piece read.
-unsigned long text_lines(FILE *file)
+unsigned long text_lines()
 {
-    std::rewind(file);
+    held_rewind();
     unsigned long lines = 0;
     int c, last = '\n';
-    while ((c = next_char(file)) != EOF) {
+    while ((c = held_char()) != EOF) {
         if (c == '\n')
             lines++;
         last = c;
@@ -210,11 +229,12 @@ int inhexverify(FILE *file)
         return hex_no_file;
     }
     std::rewind(file);
+    hold_stream(file);
     unsigned long line_no = 0;
     int records = 0;
     char line[fw_line_size];
     int got;
-    while ((got = fw_read_line(file, line)) >= 0) {
+    while ((got = fw_held_line(line)) >= 0) {
         line_no++;
         int check = inhex_check_line(line, got, line_no, true);
         if (check < 0)
@@ -229,7 +249,7 @@ int inhexverify(FILE *file)
     if (line_no == 0 || records == 0) {
         print_msg("\a\aError: Firmware file is empty!\n");
         if (console_explain)
-            hint_no_record_line(text_lines(file));
+            hint_no_record_line(text_lines());
         return hex_empty;
     }
     return records;

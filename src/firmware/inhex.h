@@ -15,6 +15,9 @@ constexpr int fw_line_size = 512; // one read takes at most 511 characters
 // Returns the line's length, line_end_of_file or line_read_error.
 int fw_read_line(FILE *file, char line[fw_line_size]);
 
+// The same on the held file (ground/lines.h), from where its reading stands.
+int fw_held_line(char line[fw_line_size]);
+
 // Value of a hexadecimal field at most width characters wide.
 int hex_field(const char *text, int width);
 
@@ -41,6 +44,7 @@ enum hex_result {
 // for line_no when report is set.
 int inhex_check_line(const char *line, int len, unsigned long line_no, bool report);
 
-// Rewinds and checks every line of the file. Returns the number of record
-// lines (at least 1), or a hex_result failure after printing why.
+// Rewinds, takes the whole file into memory (hold_stream) and checks every
+// line of it: inhex_check looks over those same lines. Returns the number of
+// record lines (at least 1), or a hex_result failure after printing why.
 int inhexverify(FILE *file);

@@ -3,7 +3,6 @@
 #include "firmware/inhex.h"
 #include "ground/console.h"
 #include "ground/lines.h"
-#include "ground/shown.h"
 #include "ground/warnings.h"
 
 #include <algorithm>
@@ -153,11 +152,11 @@ void take_record(hex_scan &scan, const char *line)
 }
 
 // Every line to its end: false, said, when the file cannot be read.
-bool scan_lines(std::FILE *file, hex_scan &scan)
+bool scan_lines(hex_scan &scan)
 {
     char line[fw_line_size];
     int got;
-    while ((got = fw_read_line(file, line)) >= 0) {
+    while ((got = fw_held_line(line)) >= 0) {
         scan.line_no++;
         int verdict = inhex_check_line(line, got, scan.line_no, false);
         if (verdict == hex_no_record && !blank_line(line, got))
@@ -212,21 +211,10 @@ int report(const char *file_name)
 
 int inhex_check(const char *file_name)
 {
-    std::FILE *file = open_input_file(file_name, "r");
-    if (file == nullptr) {
-        print_msg("\a\aError: cannot open %s\n", shown(file_name));
-        return inhex_check_failed;
-    }
-    int warnings = inhex_check_read(file, file_name);
-    std::fclose(file);
-    return warnings;
-}
-
-int inhex_check_read(std::FILE *file, const char *file_name)
-{
     found.clear();
+    held_rewind();
     hex_scan scan;
-    if (!scan_lines(file, scan))
+    if (!scan_lines(scan))
         return inhex_check_failed;
     note_whole_file(scan);
     return report(file_name);

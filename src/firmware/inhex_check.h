@@ -1,13 +1,9 @@
 #pragma once
 
-#include <cstdio>
-
 // The warnings of --check-firmware on a file that inhexverify passed: a file
-// that is sound line by line but hardly a whole firmware image. Returns the
-// number of warnings, or inhex_check_failed when the file does not open or
-// read again.
+// that is sound line by line but hardly a whole firmware image. They come
+// from the lines inhexverify held, never from the file again. Returns the
+// number of warnings, or inhex_check_failed when those lines were cut short
+// by a failed reading (which inhexverify does not pass).
 constexpr int inhex_check_failed = -1;
 int inhex_check(const char *file_name);
-
-// The same on a file that is open, from where it stands (the caller closes it).
-int inhex_check_read(std::FILE *file, const char *file_name);

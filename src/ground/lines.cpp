@@ -1,8 +1,14 @@
 #include "ground/lines.h"
 
+#include "ground/console.h"
+#include "ground/hints.h"
+#include "ground/shown.h"
 #include "ground/words.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <vector>
 
 char line_buf[line_size];
 char line_copy[line_size];
@@ -10,34 +16,108 @@ int line_comment_at = no_comment;
 
 namespace {
 
-// Characters read ahead and given back, for the reading under way.
-int held[2];
-int held_count;
+std::vector<char> held;
+size_t held_at;  // the next byte to give
+bool held_cut;   // a failure ends the held bytes
+int held_error;  // its errno
+bool held_met;   // the reading asked for a byte past the end
 
 word_cursor line_words;
 
-int get_char(std::FILE *file) { return held_count > 0 ? held[--held_count] : std::getc(file); }
-
-void unget_char(int c)
+void hold_nothing()
 {
-    if (c != EOF)
-        held[held_count++] = c;
+    held.clear();
+    held_at = 0;
+    held_cut = false;
+    held_error = 0;
+    held_met = false;
 }
 
 } // namespace
 
-void line_read_begin() { held_count = 0; }
+bool hold_file(const char *name, const char *mode)
+{
+    std::FILE *file = open_input_file(name, mode);
+    if (file == nullptr) {
+        int error = errno;
+        hold_nothing();
+        print_msg("\a\aError: cannot open %s\n", shown(name));
+        hint_open_failed(name, error);
+        return false;
+    }
+    hold_stream(file);
+    std::fclose(file);
+    return true;
+}
+
+void hold_stream(std::FILE *file)
+{
+    constexpr size_t chunk = size_t{64} << 10;
+    hold_nothing();
+    for (;;) {
+        // One byte past the limit tells a file that goes on beyond it.
+        size_t have = held.size();
+        size_t room = std::min(chunk, held_file_max + 1 - have);
+        held.resize(have + room);
+        size_t got = std::fread(held.data() + have, 1, room, file);
+        held.resize(have + got);
+        if (held.size() > held_file_max) {
+            held.resize(held_file_max);
+            held_cut = true;
+            held_error = EFBIG;
+            return;
+        }
+        if (got < room) {
+            if (std::ferror(file)) {
+                held_error = errno;
+                held_cut = true;
+            }
+            return;
+        }
+    }
+}
+
+void held_rewind()
+{
+    held_at = 0;
+    held_met = false;
+}
+
+int held_char()
+{
+    if (held_at < held.size())
+        return static_cast<unsigned char>(held[held_at++]);
+    held_met = true;
+    return EOF;
+}
+
+void held_unget()
+{
+    if (held_at > 0)
+        held_at--;
+}
+
+bool held_failed()
+{
+    // As a stream: the failure shows once a reading goes past the last byte.
+    if (!held_cut || !held_met)
+        return false;
+    errno = held_error;
+    return true;
+}
+
+void line_read_begin() { held_rewind(); }
 
 // When a piece fills the buffer its line end is taken with it, so a line of
 // exactly 255 characters is one line and the line numbers after it stay right.
-int line_read(std::FILE *file)
+int line_read()
 {
     const int max = line_size - 1;
     int n = 0;
     bool ended = false;
     bool cr_taken = false; // the CR of a CR LF met after a full piece
     while (n < max) {
-        int c = get_char(file);
+        int c = held_char();
         if (c == EOF)
             break;
         if (c == '\n') {
@@ -47,23 +127,24 @@ int line_read(std::FILE *file)
         line_buf[n++] = static_cast<char>(c);
     }
     if (!ended && n == max) {
-        int c = get_char(file);
+        int c = held_char();
         if (c == '\n') {
             ended = true;
         } else if (c == '\r') {
-            int d = get_char(file);
+            int d = held_char();
             if (d == '\n') {
                 ended = true;
                 cr_taken = true;
             } else {
-                unget_char(d);
-                unget_char(c);
+                if (d != EOF)
+                    held_unget();
+                held_unget();
             }
-        } else {
-            unget_char(c);
+        } else if (c != EOF) {
+            held_unget();
         }
     }
-    if (std::ferror(file))
+    if (held_failed())
         return line_read_error;
     if (n == 0 && !ended)
         return line_end_of_file;

@@ -26,11 +26,13 @@ void read_texts()
     std::FILE *file = open_input_file(model.source->rules_file, "rb");
     if (file == nullptr)
         return;
+    hold_stream(file);
+    std::fclose(file);
     line_read_begin();
     long number = 0;
     int next = 0;
     while (next < model.rules) {
-        int got = line_read(file);
+        int got = line_read();
         if (got < 0)
             break;
         number++;
@@ -40,7 +42,6 @@ void read_texts()
         for (int i = next; i < model.rules && rule_table[i].line_no == number; i++)
             std::snprintf(model.texts[i], sizeof model.texts[i], "%s", line_copy);
     }
-    std::fclose(file);
 }
 
 // The part of a curve that circles a pole, from -180 to 180, closed by the

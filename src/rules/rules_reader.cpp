@@ -2,7 +2,6 @@
 
 #include "angles/angles.h"
 #include "ground/console.h"
-#include "ground/hints.h"
 #include "ground/lines.h"
 #include "ground/shown.h"
 #include "ground/state.h"
@@ -86,7 +85,6 @@ namespace {
 
 // Working state of one reading.
 const char *file_name;
-std::FILE *file;
 int32_t line_number; // counts up to INT32_MAX and stays there
 int32_t rule_lines;
 int32_t implicit_lines;
@@ -490,7 +488,12 @@ int process_line(int length)
 
 int rules_read(std::FILE *in, const char *name)
 {
-    file = in;
+    hold_stream(in);
+    return rules_read_held(name);
+}
+
+int rules_read_held(const char *name)
+{
     file_name = name;
     line_read_begin();
     conf_image.implicit_action = implicit_pass;
@@ -503,7 +506,7 @@ int rules_read(std::FILE *in, const char *name)
     next_rec = rule_table;
 
     for (;;) {
-        int got = line_read(file);
+        int got = line_read();
         if (line_number < INT32_MAX)
             line_number++;
         if (got == line_read_error) {
@@ -535,14 +538,7 @@ int rules_process(const char *name)
         print_msg("rules_process: Error: param rfp is invalid\n");
         return rr_no_name;
     }
-    std::FILE *in = open_input_file(name, "rb");
-    if (in == nullptr) {
-        int error = errno;
-        print_msg("\a\aError: cannot open %s\n", shown(name));
-        hint_open_failed(name, error);
+    if (!hold_file(name, "rb"))
         return rr_cannot_open;
-    }
-    int rc = rules_read(in, name);
-    std::fclose(in);
-    return rc;
+    return rules_read_held(name);
 }

@@ -12,9 +12,13 @@ int rules_process(const char *name);
 // The file could not be read to its end (a read error partway).
 constexpr int rules_read_failed = -72;
 
-// The part of rules_process after the file is open: reads it to its end or to
-// its first bad line. The caller closes the file.
+// The same on a stream that is open, taken whole from where it stands (the
+// caller closes it).
 int rules_read(std::FILE *file, const char *name);
+
+// The part of rules_process after the file is held: reads its lines to their
+// end or to the first bad one.
+int rules_read_held(const char *name);
 
 // What the latest reading left, successful or not: the records it stored
 // (the first ones of rule_table; after a failure they lie beyond rule_count)

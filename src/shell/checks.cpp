@@ -96,7 +96,8 @@ int run_checks(const cli_check *checks, int count, bool strict)
         const cli_check &c = checks[i];
         console_keep_errors(true);
         // The warnings come only after a reading without error, and after
-        // its own messages, which stay those of the command at the prompt.
+        // its own messages, which stay those of the command at the prompt;
+        // they look over the lines that reading held, never the file again.
         int warnings = 0;
         bool read = false;
         switch (c.kind) {
@@ -129,7 +130,6 @@ int run_checks(const cli_check *checks, int count, bool strict)
         }
         const char *error = console_first_error();
         console_keep_errors(false);
-        // A file that went away between the reading and its warnings fails too.
         if (!read || warnings < 0) {
             failed++;
             if (error[0] != '\0') {

@@ -49,11 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The warnings of a file that read: they change nothing that was read.
     if (rc == 0) {
         conf_image_t before = conf_image;
-        std::rewind(f);
-        if (conf_check_read(f, "fuzz.cfg") < 0)
-            fuzz_fail("conf_check_read failed on a file that read");
+        if (conf_check("fuzz.cfg") < 0)
+            fuzz_fail("conf_check failed on a file that read");
         if (std::memcmp(&before, &conf_image, sizeof before) != 0)
-            fuzz_fail("conf_check_read changed the image");
+            fuzz_fail("conf_check changed the image");
     }
     std::fclose(f);
 

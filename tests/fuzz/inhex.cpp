@@ -134,9 +134,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     int got = inhexverify(f);
     // The warnings of a file that passed.
     if (got > 0) {
-        std::rewind(f);
-        if (inhex_check_read(f, "fuzz.hex") < 0)
-            fuzz_fail("inhex_check_read failed on a file that passed");
+        if (inhex_check("fuzz.hex") < 0)
+            fuzz_fail("inhex_check failed on a file that passed");
     }
     std::fclose(f);
     int want = ref_verify(data, size);

@@ -51,11 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (rc == 0) {
         static rule_rec before[rule_max];
         std::memcpy(before, rule_table, sizeof before);
-        std::rewind(f);
-        if (rules_check_read(f, "fuzz.rules") < 0)
-            fuzz_fail("rules_check_read failed on a file that read");
+        if (rules_check("fuzz.rules") < 0)
+            fuzz_fail("rules_check failed on a file that read");
         if (std::memcmp(before, rule_table, sizeof before) != 0)
-            fuzz_fail("rules_check_read changed the rule table");
+            fuzz_fail("rules_check changed the rule table");
     }
     std::fclose(f);
 

@@ -252,13 +252,15 @@ INPUT_FILES = [
          out=(CANNOT_OPEN % b'station.cfg',), absent=(b'processed',)),
     Case('fdopen@station.cfg:1:ENOMEM', stdin=b'configure station.cfg\nx\n', sim=False,
          out=(CANNOT_OPEN % b'station.cfg',), absent=(b'processed',)),
+    # Each file is taken whole in one go: a read that fails leaves every line
+    # read before it, and the failure is met after them.
     Case('ferror@station.cfg:1:EIO', stdin=b'configure station.cfg\nx\n', sim=False,
-         out=(b'\a\aError: line 1: cannot read station.cfg: Input/output error\n',),
+         out=(b'\a\aError: line 56: cannot read station.cfg: Input/output error\n',),
          absent=(b'processed',)),
     # The checks write to a pipe: no bells, and each error named again.
-    Case('ferror@station.cfg:5:EIO', args=['--check-config', 'station.cfg'], stdin=b'', sim=False,
-         out=(b'Error: line 5: cannot read station.cfg: Input/output error\n',
-              b'station.cfg:5: error: cannot read station.cfg: Input/output error\n'),
+    Case('ferror@station.cfg:1:EIO', args=['--check-config', 'station.cfg'], stdin=b'', sim=False,
+         out=(b'Error: line 56: cannot read station.cfg: Input/output error\n',
+              b'station.cfg:56: error: cannot read station.cfg: Input/output error\n'),
          absent=(b'processed', b'\a'), status=2),
     Case('open@filters.rules:1:EIO', stdin=b'rules filters.rules\nx\n', sim=False,
          out=(CANNOT_OPEN % b'filters.rules',), absent=(b'processed',)),
@@ -266,28 +268,18 @@ INPUT_FILES = [
          out=(b'Error: cannot open filters.rules\nreason: Cannot allocate memory\n',
               b'filters.rules: error: cannot open filters.rules\n'),
          absent=(b'processed', b'\a'), status=2),
-    Case('ferror@filters.rules:3:EIO', args=['--check-rules', 'filters.rules'], stdin=b'', sim=False,
-         out=(b'Error: filters.rules[3]: read error: Input/output error\n',
-              b'filters.rules:3: error: read error: Input/output error\n'),
+    Case('ferror@filters.rules:1:EIO', args=['--check-rules', 'filters.rules'], stdin=b'', sim=False,
+         out=(b'Error: filters.rules[38]: read error: Input/output error\n',
+              b'filters.rules:38: error: read error: Input/output error\n'),
          absent=(b'processed', b'\a'), status=2),
     Case('open@firmware.hex:1:EIO', args=['--check-firmware', 'firmware.hex'], stdin=b'', sim=False,
          out=(b'Error: cannot open firmware.hex\nreason: Input/output error\n',
               b'firmware.hex: error: cannot open firmware.hex\n'),
          absent=(b'records', b'\a'), status=2),
-    Case('ferror@firmware.hex:7:EIO', args=['--check-firmware', 'firmware.hex'], stdin=b'', sim=False,
-         out=(b'Error: cannot read the Firmware file after line 6: Input/output error\n',
-              b'firmware.hex: error: cannot read the Firmware file after line 6: Input/output error\n'),
+    Case('ferror@firmware.hex:1:EIO', args=['--check-firmware', 'firmware.hex'], stdin=b'', sim=False,
+         out=(b'Error: cannot read the Firmware file after line 108: Input/output error\n',
+              b'firmware.hex: error: cannot read the Firmware file after line 108: Input/output error\n'),
          absent=(b'records', b'\a'), status=2),
-    # Gone between the reading and the look for warnings: read, yet failed.
-    Case('open@station.cfg:2:ENOENT', args=['--check-config', 'station.cfg'], stdin=b'', sim=False,
-         out=(b'Configuration items processed 16\nError: cannot open station.cfg\n',),
-         absent=(b'warning', b'\a'), status=2),
-    Case('open@filters.rules:2:ENOENT', args=['--check-rules', 'filters.rules'], stdin=b'', sim=False,
-         out=(b'Rules processed 13, implicit 1\nError: cannot open filters.rules\n',),
-         absent=(b'warning', b'\a'), status=2),
-    Case('open@firmware.hex:2:ENOENT', args=['--check-firmware', 'firmware.hex'], stdin=b'', sim=False,
-         out=(b'Firmware file firmware.hex: 108 records\nError: cannot open firmware.hex\n',),
-         absent=(b'warning', b'\a'), status=2),
 ]
 
 
@@ -298,8 +290,47 @@ def test_input_files(runner, case):
     runner.check(case)
 
 
-# {after_3}: the read of line 4 when the file is sent, the check having read
-# every line and then the end.
+# Files that read without error and draw one warning each, in their reading's
+# words and then the warning's.
+READ_ONCE_FILES = {
+    'w.cfg': (b'call ab1\nssid 012\n',
+              b'Configuration items processed 2\nw.cfg:2: warning: "012" reads as 10'),
+    'w.rules': (b'pass src ABC\npass src ABC\n',
+                b'Rules processed 2, implicit 0\nw.rules:2: warning: this rule repeats the rule of line 1\n'),
+    'w.hex': (b':020000040000FA\n:0400000001020304F2\n',
+              b'Firmware file w.hex: 2 records\nw.hex:2: warning: no end-of-file record'),
+}
+
+
+@pytest.mark.parametrize('args', [
+    ['--check-config', 'w.cfg'],
+    ['--check-rules', 'w.rules'],
+    ['--check-firmware', 'w.hex'],
+    ['--check-config', 'w.cfg', '--check-rules', 'w.rules', '--check-firmware', 'w.hex'],
+    ['--yes', '-c', 'configure w.cfg'],
+    ['--yes', '-c', 'rules w.rules'],
+], ids=' '.join)
+def test_each_file_is_opened_once(runner, args):
+    """The reading and the look for warnings take the same bytes: every open
+    after the first of each file fails, and no run meets that failure, yet
+    each still reads its file and warns of what it read."""
+    for name, (text, _) in READ_ONCE_FILES.items():
+        with open(os.path.join(runner.dir, name), 'wb') as f:
+            f.write(text)
+    named = [name for name in READ_ONCE_FILES if any(name in a for a in args)]
+    case = Case(';'.join('open@%s:2+:ENOENT' % name for name in named), args=args, stdin=b'', sim=False)
+    r, _ = runner.run_case(case)
+    where = 'stdout:\n%r\nstderr:\n%r' % (r.stdout, r.stderr)
+    assert not os.path.exists(os.path.join(runner.dir, 'faults.log')), 'a file opened twice: ' + where
+    assert r.returncode == 0, where
+    for name in named:
+        assert r.stdout.count(READ_ONCE_FILES[name][1]) == 1, where
+        assert r.stdout.count(name.encode() + b': 1 warning\n') == 1, where
+    assert b'rror' not in r.stdout + r.stderr, where
+
+
+# {after_3}: the read of line 4 when the file is sent, the check having taken
+# the whole file in one read.
 FIRMWARE_CALLS = [
     Case('open@firmware.hex:1:EIO', stdin=FIRMWARE, out=(b'\a\aError: cannot open firmware.hex\n',),
          absent=(b'succeeded',)),
@@ -324,9 +355,10 @@ FIRMWARE_CALLS = [
 def test_firmware(runner, examples, case):
     """The firmware update's file and port calls."""
     with open(os.path.join(examples, 'firmware.hex'), 'rb') as f:
-        lines = f.read().count(b'\n')
-    # The check reads every line and then the end; the sending reads the file again.
-    sending = lines + 2
+        size = len(f.read())
+    # The check takes the file whole (one test of the stream's error for each
+    # 64 KiB, and one more at its end); the sending reads it again.
+    sending = size // 65536 + 2
     runner.check(copy.copy(case), after_3=sending + 3)
 
 
