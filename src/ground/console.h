@@ -99,10 +99,10 @@ void console_keep_errors(bool on);
 // "" when none was printed since the last call.
 const char *console_first_error();
 
-// Keys typed while the device works (console_keys_posix.cpp,
-// console_keys_win32.cpp): from console_device_begin on, a terminal does not
-// echo them; before the console is read, and at console_device_end, what was
-// typed is dropped and the echo is back. Ctrl-C keeps working.
+// Keys typed while the device works (console_keys.cpp): from
+// console_device_begin on, a terminal does not echo them; before the console
+// is read, and at console_device_end, what was typed is dropped and the echo
+// is back. Ctrl-C keeps working.
 void console_device_begin();
 void console_device_end();
 // Around each read of the console.

@@ -1,12 +1,9 @@
-// Keys typed while the device works, on a POSIX terminal: not echoed (they
-// would land inside the progress line) and dropped before the console is read
-// again, so that none runs as a command or answers a question. Only ECHO is
+// Keys typed while the device works, on a POSIX terminal. Only ECHO is
 // cleared: Ctrl-C still raises SIGINT.
 
-#include "ground/console.h"
+#include "ground/console_keys.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <termios.h>
 #include <unistd.h>
 #if defined(__GLIBC__)
@@ -15,7 +12,6 @@
 
 namespace {
 
-bool device_busy;   // between console_device_begin and console_device_end
 bool echo_cleared;  // the terminal's ECHO is off by our doing
 termios saved;      // the settings before, put back as they were
 
@@ -26,7 +22,9 @@ bool own_terminal()
     return isatty(STDIN_FILENO) && tcgetpgrp(STDIN_FILENO) == getpgrp();
 }
 
-void echo_off()
+} // namespace
+
+void keys_echo_off()
 {
     if (echo_cleared || !own_terminal() || tcgetattr(STDIN_FILENO, &saved) != 0)
         return;
@@ -38,7 +36,7 @@ void echo_off()
         echo_cleared = true;
 }
 
-void drop_typed_keys()
+void keys_drop_typed()
 {
     if (!isatty(STDIN_FILENO))
         return;
@@ -49,45 +47,7 @@ void drop_typed_keys()
 #endif
 }
 
-void restore_at_exit()
-{
-    console_keys_restore();
-}
-
-} // namespace
-
-void console_device_begin()
-{
-    static bool at_exit = std::atexit(restore_at_exit) == 0;
-    (void)at_exit;
-    device_busy = true;
-    echo_off();
-}
-
-void console_device_end()
-{
-    if (!device_busy)
-        return;
-    device_busy = false;
-    drop_typed_keys();
-    console_keys_restore();
-}
-
-void console_keys_before_read()
-{
-    if (!device_busy)
-        return;
-    drop_typed_keys();
-    console_keys_restore();
-}
-
-void console_keys_after_read()
-{
-    if (device_busy)
-        echo_off();
-}
-
-void console_keys_restore()
+void keys_echo_restore()
 {
     if (!echo_cleared)
         return;

@@ -1,14 +1,12 @@
-// Keys typed while the device works, on a Windows console: not echoed, and
-// dropped before the console is read again. Ctrl-C keeps its handler.
+// Keys typed while the device works, on a Windows console. Ctrl-C keeps its
+// handler.
 
-#include "ground/console.h"
+#include "ground/console_keys.h"
 
-#include <cstdlib>
 #include <windows.h>
 
 namespace {
 
-bool device_busy;
 bool echo_cleared;
 DWORD saved_mode;
 
@@ -17,7 +15,9 @@ HANDLE console_in()
     return GetStdHandle(STD_INPUT_HANDLE);
 }
 
-void echo_off()
+} // namespace
+
+void keys_echo_off()
 {
     DWORD mode;
     if (echo_cleared || !GetConsoleMode(console_in(), &mode) || !(mode & ENABLE_ECHO_INPUT))
@@ -27,52 +27,14 @@ void echo_off()
         echo_cleared = true;
 }
 
-void drop_typed_keys()
+void keys_drop_typed()
 {
     DWORD mode;
     if (GetConsoleMode(console_in(), &mode))
         FlushConsoleInputBuffer(console_in());
 }
 
-void restore_at_exit()
-{
-    console_keys_restore();
-}
-
-} // namespace
-
-void console_device_begin()
-{
-    static bool at_exit = std::atexit(restore_at_exit) == 0;
-    (void)at_exit;
-    device_busy = true;
-    echo_off();
-}
-
-void console_device_end()
-{
-    if (!device_busy)
-        return;
-    device_busy = false;
-    drop_typed_keys();
-    console_keys_restore();
-}
-
-void console_keys_before_read()
-{
-    if (!device_busy)
-        return;
-    drop_typed_keys();
-    console_keys_restore();
-}
-
-void console_keys_after_read()
-{
-    if (device_busy)
-        echo_off();
-}
-
-void console_keys_restore()
+void keys_echo_restore()
 {
     if (!echo_cleared)
         return;
