@@ -626,6 +626,18 @@ void legend()
     legend_line("font-size=\"10\" fill=\"#5a6670\"", "Land: Natural Earth (public domain).");
 }
 
+// The frame's place and size, as the attributes of a rect after its x.
+void frame_box(const map_view &v)
+{
+    out_num(v.frame_x, 1);
+    out_str("\" y=\"");
+    out_num(v.frame_y, 1);
+    out_str("\" width=\"");
+    out_num(v.frame_w, 1);
+    out_str("\" height=\"");
+    out_num(v.frame_h, 1);
+}
+
 } // namespace
 
 void draw_svg()
@@ -666,24 +678,12 @@ void draw_svg()
     out_num(v.k, 6);
     out_str("</metadata>\n");
     out_str("<defs><clipPath id=\"frame\"><rect x=\"");
-    out_num(v.frame_x, 1);
-    out_str("\" y=\"");
-    out_num(v.frame_y, 1);
-    out_str("\" width=\"");
-    out_num(v.frame_w, 1);
-    out_str("\" height=\"");
-    out_num(v.frame_h, 1);
+    frame_box(v);
     out_str("\"/></clipPath></defs>\n");
     out_str("<rect width=\"100%\" height=\"100%\" fill=\"#fbfbf8\"/>\n");
     out_str("<g clip-path=\"url(#frame)\">\n");
     out_fmt("<rect fill=\"%s\" x=\"", sea_colour);
-    out_num(v.frame_x, 1);
-    out_str("\" y=\"");
-    out_num(v.frame_y, 1);
-    out_str("\" width=\"");
-    out_num(v.frame_w, 1);
-    out_str("\" height=\"");
-    out_num(v.frame_h, 1);
+    frame_box(v);
     out_str("\"/>\n");
     land();
     graticule();
@@ -692,13 +692,7 @@ void draw_svg()
     labels();
     out_str("</g>\n");
     out_str("<rect fill=\"none\" stroke=\"#44505a\" stroke-width=\"1\" x=\"");
-    out_num(v.frame_x, 1);
-    out_str("\" y=\"");
-    out_num(v.frame_y, 1);
-    out_str("\" width=\"");
-    out_num(v.frame_w, 1);
-    out_str("\" height=\"");
-    out_num(v.frame_h, 1);
+    frame_box(v);
     out_str("\"/>\n");
     graticule_labels();
     scale_bar();
