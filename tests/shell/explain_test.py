@@ -201,18 +201,22 @@ class Terminal:
     def send(self, keys):
         self.child.send(keys.encode())
 
+    def start_update(self):
+        """firmware on the example file, answered yes, up to the loader's greeting."""
+        self.send('firmware 1 firmware.hex\r')
+        self.wait_for('[n]: ')
+        self.send('y\r')
+        self.wait_for('continue...')
+        self.send('\r')
+        self.wait_for('Connected at 19200')
+
     def echo_on(self):
         return bool(termios.tcgetattr(self.child.child_fd)[3] & termios.ECHO)
 
 
 def test_keys_typed_during_an_update_neither_show_nor_run(work):
     term = Terminal(work)
-    term.send('firmware 1 firmware.hex\r')
-    term.wait_for('[n]: ')
-    term.send('y\r')
-    term.wait_for('continue...')
-    term.send('\r')
-    term.wait_for('Connected at 19200')
+    term.start_update()
     # At the line's pace the update takes seconds: type into the middle of it.
     term.pump(1.0)
     assert not term.echo_on()
@@ -240,12 +244,7 @@ def test_keys_typed_during_an_update_neither_show_nor_run(work):
 
 def test_a_signal_during_an_update_leaves_the_echo_on(work):
     term = Terminal(work)
-    term.send('firmware 1 firmware.hex\r')
-    term.wait_for('[n]: ')
-    term.send('y\r')
-    term.wait_for('continue...')
-    term.send('\r')
-    term.wait_for('Connected at 19200')
+    term.start_update()
     term.pump(1.0)
     assert not term.echo_on()
     # The utility, a child of the simulator, ends on the signal; the
